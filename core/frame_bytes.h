@@ -8,7 +8,9 @@
 // position 17. Positions a frame does not reach read as 0.
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace zk5 {
 
@@ -21,6 +23,14 @@ class FrameBytes {
   int operator()(int p) const { return bytes_[p - 1]; }
   void Set(int p, std::uint8_t value) { bytes_[p - 1] = value; }
   void Clear() { bytes_.fill(0); }
+
+  // Positions 1..n from the frame's first n bytes (n at most kPositions), and
+  // 0 above them, so a frame is decoded from its own bytes only.
+  void Assign(std::span<const std::uint8_t> frame) {
+    const std::size_t n = std::min(frame.size(), bytes_.size());
+    std::copy_n(frame.begin(), n, bytes_.begin());
+    std::fill(bytes_.begin() + n, bytes_.end(), 0);
+  }
 
  private:
   std::array<std::uint8_t, kPositions> bytes_{};

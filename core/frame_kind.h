@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/experiment_decoder.h"
+#include "core/frame_bytes.h"
+#include "core/housekeeping_decoder.h"
+#include "core/record_store.h"
+
+namespace zk5 {
+
+// Which decoder a frame goes to. The readers tell the kinds apart by length
+// alone: the satellite's housekeeping frames are 122 AX.25 bytes long.
+enum class FrameKind { kHousekeeping, kExperiment };
+
+inline constexpr int kHousekeepingFrameBytes = 122;
+
+inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, RecordStore& store) {
+  if (kind == FrameKind::kHousekeeping) {
+    DecodeHousekeeping(frame, store);
+  } else {
+    DecodeExperiment(frame, store);
+  }
+}
+
+}  // namespace zk5

@@ -1,0 +1,71 @@
+#include "input/hex_text_reader.h"
+
+#include <algorithm>
+
+#include "input/capture_file.h"
+#include "input/line_splitter.h"
+#include "input/parse_hex_number.h"
+
+namespace zk5 {
+namespace {
+
+constexpr std::size_t kHousekeepingLineLength = 3 * kHousekeepingFrameBytes - 1;
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The text with every occurrence of the logger prefix removed, left to right.
+std::string_view WithoutLoggerPrefix(std::string_view text, std::string& scratch) {
+  std::size_t found = text.find(kLoggerPrefix);
+  if (found == std::string_view::npos) return text;
+  scratch.clear();
+  std::size_t from = 0;
+  do {
+    scratch.append(text.substr(from, found - from));
+    from = found + kLoggerPrefix.size();
+    found = text.find(kLoggerPrefix, from);
+  } while (found != std::string_view::npos);
+  scratch.append(text.substr(from));
+  return scratch;
+}
+
+}  // namespace
+
+std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& frame, std::string& scratch) {
+  line = WithoutLoggerPrefix(TrimBlanks(line), scratch);
+  const std::size_t groups = (line.size() + 1) / 3;
+  if (groups == 0) return std::nullopt;
+
+  frame.Clear();
+  const std::size_t stored = std::min<std::size_t>(groups, FrameBytes::kPositions);
+  for (std::size_t i = 0; i < stored; ++i) {
+    frame.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(ParseHexNumber(line.substr(3 * i, 2))));
+  }
+  return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
+}
+
+bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,
+                        std::vector<char>& block_buffer) {
+  CaptureFile file(path);
+  if (!file.IsOpen()) return false;
+
+  FrameBytes frame;
+  std::string scratch;
+  LineSplitter lines;
+  auto decode_line = [&](std::string_view line) {
+    if (const auto kind = ParseHexTextLine(line, frame, scratch)) DecodeFrame(*kind, frame, store);
+    listener.PassPendingEvents();
+  };
+  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
+    lines.Feed({block.data(), block.size()}, decode_line);
+    listener.PassPendingEvents();
+  }
+  lines.Finish(decode_line);
+  listener.FileFinished();
+  return true;
+}
+
+}  // namespace zk5

@@ -1,0 +1,74 @@
+#include "input/kiss_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/frame_kind.h"
+#include "input/capture_file.h"
+
+namespace zk5 {
+namespace {
+
+constexpr std::uint8_t kSkippedCommand = 9;
+constexpr std::size_t kSourceCallsignOffset = 8;  // in the unescaped frame, command byte at 0
+constexpr std::string_view kSatelliteCallsign = "ZBRLK5";
+// Command byte, both addresses, and nothing less: the source SSID byte is the
+// last byte a frame must reach to be examined.
+constexpr std::size_t kMinFrameBytes = 15;
+
+bool FromSatellite(std::span<const std::uint8_t> kiss_frame) {
+  const auto callsign = kiss_frame.subspan(kSourceCallsignOffset, kSatelliteCallsign.size());
+  return std::equal(callsign.begin(), callsign.end(), kSatelliteCallsign.begin(),
+                    [](std::uint8_t shifted, char c) { return (shifted >> 1) == static_cast<std::uint8_t>(c); });
+}
+
+// The count a KISS frame has: its unescaped bytes and the closing FEND.
+int KissCount(std::span<const std::uint8_t> kiss_frame) { return static_cast<int>(kiss_frame.size()) + 1; }
+
+}  // namespace
+
+std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std::uint8_t> kiss_frame) {
+  if (kiss_frame.size() < kMinFrameBytes) return std::nullopt;
+  if (kiss_frame[0] == kSkippedCommand) return std::nullopt;
+  if (!FromSatellite(kiss_frame)) return std::nullopt;
+  return kiss_frame.subspan(1);
+}
+
+std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string line(3 * ax25.size(), ' ');
+  for (std::size_t i = 0; i < ax25.size(); ++i) {
+    line[3 * i] = kDigits[ax25[i] >> 4];
+    line[3 * i + 1] = kDigits[ax25[i] & 0x0F];
+  }
+  return line;
+}
+
+bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,
+                     std::vector<char>& block_buffer) {
+  CaptureFile file(path);
+  if (!file.IsOpen()) {
+    listener.FileFinished();
+    return false;
+  }
+
+  FrameBytes frame;
+  KissDeframer deframer;
+  auto decode_frame = [&](std::span<const std::uint8_t> kiss_frame) {
+    if (const auto ax25 = SatelliteFrame(kiss_frame)) {
+      listener.KissFrameAccepted(KissCount(kiss_frame), *ax25);
+      frame.Assign(*ax25);
+      const bool housekeeping = ax25->size() == static_cast<std::size_t>(kHousekeepingFrameBytes);
+      DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame, store);
+    }
+    listener.PassPendingEvents();
+  };
+  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
+    deframer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()}, decode_frame);
+    listener.PassPendingEvents();
+  }
+  listener.FileFinished();
+  return true;
+}
+
+}  // namespace zk5

@@ -1,0 +1,83 @@
+#pragma once
+
+// KISS captures: AX.25 frames in the KISS framing of a TNC's serial line.
+//
+//   FEND cmd <AX.25 frame> FEND      FEND = 0xC0
+//
+// Inside a frame, a data byte 0xC0 is written FESC TFEND (0xDB 0xDC) and a data
+// byte 0xDB is written FESC TFESC (0xDB 0xDD). Every FEND ends the frame in
+// progress and opens the next one; bytes before the first FEND of a file and
+// after its last one belong to frames whose other end was not recorded.
+//
+// Of the unescaped frame, byte 1 is the KISS command byte and the AX.25 frame
+// follows: destination address (7 bytes), source address (7 bytes: six
+// callsign characters, each shifted left one bit, then the SSID byte), control
+// and PID. Only frames from the satellite's callsign ZBRLK5 (any SSID) are
+// decoded. A frame's "count" is its length with the command byte and the
+// closing FEND: 124 for a 122-byte housekeeping frame.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/record_store.h"
+#include "input/load_listener.h"
+
+namespace zk5 {
+
+inline constexpr std::uint8_t kFend = 0xC0;
+inline constexpr std::uint8_t kFesc = 0xDB;
+inline constexpr std::uint8_t kTfend = 0xDC;
+inline constexpr std::uint8_t kTfesc = 0xDD;
+
+// Turns a byte stream into unescaped frames (command byte first).
+class KissDeframer {
+ public:
+  template <class OnFrame>
+  void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
+    for (const std::uint8_t byte : bytes) {
+      if (byte == kFend) {
+        if (in_frame_ && !frame_.empty()) on_frame(std::span<const std::uint8_t>(frame_));
+        OpenFrame();
+      } else if (!in_frame_) {
+        continue;
+      } else if (escaped_) {
+        escaped_ = false;
+        frame_.push_back(byte == kTfend ? kFend : byte == kTfesc ? kFesc : byte);
+      } else if (byte == kFesc) {
+        escaped_ = true;
+      } else {
+        frame_.push_back(byte);
+      }
+    }
+  }
+
+ private:
+  void OpenFrame() {
+    frame_.clear();
+    in_frame_ = true;
+    escaped_ = false;
+  }
+
+  std::vector<std::uint8_t> frame_;
+  bool in_frame_ = false;  // a FEND has been met, so the bytes belong to a frame
+  bool escaped_ = false;   // the byte before was FESC
+};
+
+// The AX.25 bytes of an unescaped KISS frame when it is one to decode: long
+// enough to hold the source address, not a command-9 frame, and from the
+// satellite. nullopt for any other frame.
+std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std::uint8_t> kiss_frame);
+
+// A frame-log line: each byte as two upper-case hexadecimal digits and a blank.
+std::string FrameLogLine(std::span<const std::uint8_t> ax25);
+
+// Reads one KISS capture into the store, reporting every accepted frame, then
+// tells the listener the file is finished, also when it could not be opened.
+// Returns false when the file could not be opened.
+bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,
+                     std::vector<char>& block_buffer);
+
+}  // namespace zk5

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zk5 {
+
+// What a load tells the program around it. The window implements it to keep
+// itself responsive and up to date; the command-line tool to count frames.
+class LoadListener {
+ public:
+  virtual ~LoadListener() = default;
+
+  // A file of the batch is about to be read (status line, busy pointer, and
+  // one pass of pending events so the name shows before reading starts).
+  virtual void FileStarted(const std::string& path) = 0;
+
+  // Called after every line or frame and after every block read from disk;
+  // the implementation decides how often it really lets pending events run.
+  virtual void PassPendingEvents() = 0;
+
+  // A KISS frame from the satellite was accepted. `count` is the frame's
+  // length as the KISS reader counts it (command byte, AX.25 bytes and closing
+  // FEND: 124 for a housekeeping frame); `ax25` holds the unescaped AX.25
+  // bytes, without the command byte.
+  virtual void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) = 0;
+
+  // The file has been read to its end and its records are in the store.
+  virtual void FileFinished() = 0;
+};
+
+}  // namespace zk5

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/record_store.h"
+#include "input/load_listener.h"
+
+namespace zk5 {
+
+// The kind of capture a load reads, chosen by the user's command and never
+// guessed from a file's name or content.
+enum class CaptureKind { kHexText, kKiss };
+
+struct BatchOutcome {
+  std::vector<std::string> unopened;  // files that could not be opened, in batch order
+  bool ended_early = false;           // a hex-text file that could not be opened ended the batch
+};
+
+// The state of one run of the decoder: the records of the current load, the
+// capture read last, and the readers' working buffer. The window owns one, and
+// so does the command-line tool.
+class TelemetrySession {
+ public:
+  RecordStore& Store() { return store_; }
+  const RecordStore& Store() const { return store_; }
+
+  // The capture file read last; empty before the first load.
+  const std::string& InputPath() const { return input_path_; }
+
+  // Reads the files in order into the store, after the records already there,
+  // so an experiment frame at the start of a file writes into the last record
+  // of the file before. A KISS file that cannot be opened adds nothing and the
+  // batch goes on; a hex-text file that cannot be opened ends the batch.
+  BatchOutcome LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths, LoadListener& listener);
+
+ private:
+  RecordStore store_;
+  std::string input_path_;
+  std::vector<char> block_buffer_;
+};
+
+}  // namespace zk5

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/kiss_reader.h"
+#include "input/load_listener.h"
+
+namespace zk5::fixtures {
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zk5-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+  std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Remembers everything a load told it.
+class RecordingListener : public LoadListener {
+ public:
+  struct Accepted {
+    int count;
+    std::string log_line;
+  };
+
+  void FileStarted(const std::string& path) override { started.push_back(path); }
+  void PassPendingEvents() override { ++passes; }
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
+    accepted.push_back({count, FrameLogLine(ax25)});
+  }
+  void FileFinished() override { ++finished; }
+
+  std::vector<std::string> started;
+  std::vector<Accepted> accepted;
+  int passes = 0;
+  int finished = 0;
+};
+
+}  // namespace zk5::fixtures

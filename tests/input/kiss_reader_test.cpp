@@ -1,0 +1,191 @@
+#include "input/kiss_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "input/capture_file.h"
+#include "tests/input/input_fixtures.h"
+#include "tests/input/record_comparison.h"
+#include "tools/capture_generator.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::RecordingListener;
+using fixtures::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t F = kFend, E = kFesc, TF = kTfend, TE = kTfesc;
+
+std::vector<Bytes> Deframe(const Bytes& stream, std::size_t cut) {
+  std::vector<Bytes> frames;
+  auto collect = [&](std::span<const std::uint8_t> frame) { frames.emplace_back(frame.begin(), frame.end()); };
+  KissDeframer deframer;
+  deframer.Feed(std::span(stream).first(cut), collect);
+  deframer.Feed(std::span(stream).subspan(cut), collect);
+  return frames;
+}
+
+TEST(KissDeframer, FramingAndEscapes) {
+  struct Case {
+    std::string name;
+    Bytes stream;
+    std::vector<Bytes> frames;
+  };
+  const Case cases[] = {
+      {"one frame", {F, 1, 2, F}, {{1, 2}}},
+      {"each frame in its own FENDs", {F, 1, F, F, 2, F}, {{1}, {2}}},
+      {"frames sharing a FEND", {F, 1, F, 2, F, 3, F}, {{1}, {2}, {3}}},
+      {"repeated FENDs make no empty frame", {F, F, F, 1, F, F}, {{1}}},
+      {"bytes before the first FEND", {7, 8, F, 1, F}, {{1}}},
+      {"cut off at the end", {F, 1, F, 2, 3}, {{1}}},
+      {"no FEND at all", {1, 2, 3}, {}},
+      {"escaped FEND and FESC", {F, E, TF, E, TE, F}, {{F, E}}},
+      {"TFEND and TFESC alone are data", {F, TF, TE, F}, {{TF, TE}}},
+      {"FESC before another byte is dropped", {F, 1, E, 5, F}, {{1, 5}}},
+      {"FESC FESC is one data byte", {F, 1, E, E, F}, {{1, E}}},
+      {"FEND clears a pending escape", {F, 1, E, F, TF, F}, {{1}, {TF}}},
+      {"a lone FESC is no frame", {F, E, F, 2, F}, {{2}}},
+  };
+  for (const Case& test : cases) {
+    for (std::size_t cut = 0; cut <= test.stream.size(); ++cut) {
+      EXPECT_EQ(Deframe(test.stream, cut), test.frames) << test.name << ", cut at " << cut;
+    }
+  }
+}
+
+Bytes KissBytes(std::uint8_t command, const Bytes& ax25) {
+  Bytes frame(1 + ax25.size(), command);
+  std::copy(ax25.begin(), ax25.end(), frame.begin() + 1);
+  return frame;
+}
+
+Bytes FrameFrom(std::string_view callsign, std::uint8_t ssid_byte, std::size_t length) {
+  Bytes frame = SatelliteHeader(0);
+  for (std::size_t i = 0; i < 6; ++i) frame[7 + i] = static_cast<std::uint8_t>((i < callsign.size() ? callsign[i] : ' ') << 1);
+  frame[13] = ssid_byte;
+  frame.resize(length, 0x42);
+  return frame;
+}
+
+TEST(SatelliteFrame, AcceptsFramesFromTheSatelliteUnderAnySsid) {
+  struct Case {
+    std::string name;
+    Bytes kiss_frame;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"SSID 3, C bit clear", KissBytes(0x00, FrameFrom("ZBRLK5", 0x67, 122)), true},
+      {"SSID 3, C bit set", KissBytes(0x00, FrameFrom("ZBRLK5", 0xE7, 122)), true},
+      {"SSID 0", KissBytes(0x00, FrameFrom("ZBRLK5", 0x61, 40)), true},
+      {"SSID 15", KissBytes(0x00, FrameFrom("ZBRLK5", 0x7F, 40)), true},
+      {"another station", KissBytes(0x00, FrameFrom("DL1ABC", 0x67, 122)), false},
+      {"lower-case callsign", KissBytes(0x00, FrameFrom("zbrlk5", 0x67, 122)), false},
+      {"shorter callsign", KissBytes(0x00, FrameFrom("ZBRLK", 0x67, 122)), false},
+      {"command byte 9", KissBytes(0x09, FrameFrom("ZBRLK5", 0x67, 122)), false},
+      {"command byte 0x19", KissBytes(0x19, FrameFrom("ZBRLK5", 0x67, 122)), true},
+      {"command byte 0x10", KissBytes(0x10, FrameFrom("ZBRLK5", 0x67, 122)), true},
+      {"ends with the source SSID byte (count 16)", KissBytes(0x00, FrameFrom("ZBRLK5", 0x67, 14)), true},
+      {"ends before the source SSID byte (count 15)", KissBytes(0x00, FrameFrom("ZBRLK5", 0x67, 13)), false},
+      {"command byte alone", {0x00}, false},
+  };
+  for (const Case& test : cases) {
+    const auto ax25 = SatelliteFrame(test.kiss_frame);
+    EXPECT_EQ(ax25.has_value(), test.accepted) << test.name;
+    if (ax25) {
+      EXPECT_EQ(ax25->size(), test.kiss_frame.size() - 1) << test.name;
+    }
+  }
+}
+
+struct KissLoad {
+  RecordStore store;
+  RecordingListener listener;
+  bool opened = false;
+};
+
+std::unique_ptr<KissLoad> ReadKissBytes(const std::string& bytes) {
+  TempDir dir;
+  auto load = std::make_unique<KissLoad>();
+  std::vector<char> buffer;
+  load->opened = ReadKissCapture(dir.Write("pass.kss", bytes), load->store, load->listener, buffer);
+  return load;
+}
+
+std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST(ReadKissCapture, HousekeepingFrameWithEscapedBytes) {
+  Bytes frame = FrameFrom("ZBRLK5", 0x67, 122);
+  frame[16] = kFend;  // channel 0, low byte
+  frame[17] = kFesc;  // channel 0, high byte
+  frame[121] = 0x12;
+  const auto load = ReadKissBytes(KissFrame(frame));
+
+  ASSERT_EQ(load->listener.accepted.size(), 1u);
+  EXPECT_EQ(load->listener.accepted[0].count, 124);
+  EXPECT_EQ(load->listener.accepted[0].log_line.size(), 366u);
+  EXPECT_EQ(load->listener.accepted[0].log_line.substr(0, 30), "A8 98 9A 40 40 40 60 B4 84 A4 ");
+  EXPECT_EQ(load->listener.accepted[0].log_line.substr(48, 9), "C0 DB 42 ");
+  ASSERT_EQ(load->store.RecordCount(), 1);
+  EXPECT_EQ(load->store.RecordAt(1)->values[0], 0xDB * 256 + 0xC0);
+  EXPECT_EQ(load->store.RecordAt(1)->values[69], 0x12);
+  EXPECT_EQ(load->listener.finished, 1);
+}
+
+TEST(ReadKissCapture, ShortFrameIsDecodedFromItsOwnBytesOnly) {
+  Bytes long_frame = FrameFrom("ZBRLK5", 0x67, 100);  // curve and temperature bytes all 0x42
+  Bytes short_frame = FrameFrom("ZBRLK5", 0x67, 24);  // reaches curve 1, point 2
+  const std::string bytes = KissFrame(FrameFrom("ZBRLK5", 0x67, 122)) + KissFrame(long_frame) + KissFrame(short_frame);
+  const auto load = ReadKissBytes(bytes);
+
+  ASSERT_EQ(load->store.RecordCount(), 1);
+  const TelemetryRecord& record = *load->store.RecordAt(1);
+  EXPECT_EQ(record.curves[0].points[0].current, 4 * 0x42);
+  EXPECT_EQ(record.curves[0].points[1].current, 4 * 0x42);
+  EXPECT_EQ(record.curves[0].points[1].voltage, 0);  // where the closing FEND would have stood
+  EXPECT_EQ(record.curves[3].points[7].current, 0);
+  EXPECT_EQ(record.values[70], 0x42 * 1.389 - 235);  // kept from the long frame
+  ASSERT_EQ(load->listener.accepted.size(), 3u);
+  EXPECT_EQ(load->listener.accepted[2].count, 26);
+}
+
+TEST(ReadKissCapture, OnlyTheSatellitesFramesLeaveATrace) {
+  const std::string bytes = KissFrame(FrameFrom("DL1ABC", 0x67, 122)) + KissFrame(FrameFrom("ZBRLK5", 0x67, 122), 9) +
+                            KissFrame(FrameFrom("ZBRLK5", 0x6F, 122)) +
+                            AsText({F, 0x00, 0xA8, 0x98});  // cut off by the end of the file
+  const auto load = ReadKissBytes(bytes);
+  EXPECT_EQ(load->store.RecordCount(), 1);
+  EXPECT_EQ(load->listener.accepted.size(), 1u);
+}
+
+TEST(ReadKissCapture, FilesWithoutFramesStillFinish) {
+  TempDir dir;
+  const std::string paths[] = {dir.Write("empty.kss", ""), dir.Write("nofend.kss", "no frame delimiter here"),
+                               dir.PathOf("missing.kss"), dir.PathOf("")};
+  for (const std::string& path : paths) {
+    RecordStore store;
+    RecordingListener listener;
+    std::vector<char> buffer;
+    const bool opened = ReadKissCapture(path, store, listener, buffer);
+    EXPECT_EQ(opened, path.find("missing") == std::string::npos && path != dir.PathOf("")) << path;
+    EXPECT_EQ(store.RecordCount(), 0);
+    EXPECT_EQ(listener.finished, 1) << path;
+  }
+}
+
+TEST(ReadKissCapture, GeneratedCaptureDecodesLikeItsFrames) {
+  const GeneratedCapture capture = GenerateCapture(
+      {.kind = CaptureKind::kKiss, .housekeeping_frames = 2000, .experiments_per_housekeeping = 2, .seed = 5});
+  ASSERT_GT(capture.file_bytes.size(), 2 * CaptureFile::kBlockSize);
+  const auto load = ReadKissBytes(capture.file_bytes);
+
+  RecordStore expected;
+  fixtures::DecodeFrames(capture.frames, expected);
+  fixtures::ExpectSameRecords(load->store, expected);
+  ASSERT_EQ(load->listener.accepted.size(), capture.frames.size());
+  for (std::size_t i = 0; i < capture.frames.size(); ++i) {
+    EXPECT_EQ(load->listener.accepted[i].log_line, FrameLogLine(capture.frames[i]));
+  }
+}
+
+}  // namespace
+}  // namespace zk5

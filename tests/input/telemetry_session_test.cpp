@@ -1,0 +1,104 @@
+#include "input/telemetry_session.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/input/input_fixtures.h"
+#include "tests/input/record_comparison.h"
+#include "tools/capture_generator.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::RecordingListener;
+using fixtures::TempDir;
+
+struct Batch {
+  std::vector<std::string> paths;
+  RecordStore expected;  // what reading the files one after the other must give
+};
+
+// Three capture files of the kind with 3, 1 and 1 housekeeping frames, where
+// the second and third files start with an experiment frame that belongs to
+// the last record of the file before.
+Batch ThreeFiles(const TempDir& dir, CaptureKind kind) {
+  const std::string extension = kind == CaptureKind::kKiss ? ".kss" : ".txt";
+  const GeneratedCapture whole =
+      GenerateCapture({.kind = kind, .housekeeping_frames = 5, .experiments_per_housekeeping = 2, .seed = 3});
+  auto encode = [&](std::size_t first, std::size_t last) {
+    std::string bytes;
+    for (std::size_t i = first; i < last; ++i) {
+      bytes += kind == CaptureKind::kKiss ? KissFrame(whole.frames[i]) : HexTextLine(whole.frames[i], false) + "\r\n";
+    }
+    return bytes;
+  };
+  // Frames: H E E H E E H E | E H E | E H E E
+  Batch batch;
+  batch.paths = {dir.Write("a" + extension, encode(0, 8)), dir.Write("b" + extension, encode(8, 11)),
+                 dir.Write("c" + extension, encode(11, 15))};
+  fixtures::DecodeFrames(whole.frames, batch.expected);
+  return batch;
+}
+
+TEST(LoadCaptureBatch, FilesAddUpInListOrder) {
+  for (const CaptureKind kind : {CaptureKind::kKiss, CaptureKind::kHexText}) {
+    TempDir dir;
+    const Batch batch = ThreeFiles(dir, kind);
+    TelemetrySession session;
+    RecordingListener listener;
+    const BatchOutcome outcome = session.LoadCaptureBatch(kind, batch.paths, listener);
+
+    EXPECT_TRUE(outcome.unopened.empty());
+    EXPECT_FALSE(outcome.ended_early);
+    fixtures::ExpectSameRecords(session.Store(), batch.expected);
+    EXPECT_EQ(listener.started, batch.paths);
+    EXPECT_EQ(listener.finished, 3);
+    EXPECT_EQ(session.InputPath(), batch.paths.back());
+  }
+}
+
+TEST(LoadCaptureBatch, UnopenedKissFileIsPassedOver) {
+  TempDir dir;
+  Batch batch = ThreeFiles(dir, CaptureKind::kKiss);
+  batch.paths[1] = dir.PathOf("vanished.kss");
+  TelemetrySession session;
+  RecordingListener listener;
+  const BatchOutcome outcome = session.LoadCaptureBatch(CaptureKind::kKiss, batch.paths, listener);
+
+  EXPECT_EQ(outcome.unopened, std::vector<std::string>{batch.paths[1]});
+  EXPECT_FALSE(outcome.ended_early);
+  EXPECT_EQ(listener.finished, 3);
+  EXPECT_EQ(session.Store().RecordCount(), 4);
+  EXPECT_EQ(session.InputPath(), batch.paths[2]);
+}
+
+TEST(LoadCaptureBatch, UnopenedHexTextFileEndsTheBatch) {
+  TempDir dir;
+  Batch batch = ThreeFiles(dir, CaptureKind::kHexText);
+  batch.paths[1] = dir.PathOf("vanished.txt");
+  TelemetrySession session;
+  RecordingListener listener;
+  const BatchOutcome outcome = session.LoadCaptureBatch(CaptureKind::kHexText, batch.paths, listener);
+
+  EXPECT_EQ(outcome.unopened, std::vector<std::string>{batch.paths[1]});
+  EXPECT_TRUE(outcome.ended_early);
+  EXPECT_EQ(listener.started.size(), 2u);
+  EXPECT_EQ(listener.finished, 1);
+  EXPECT_EQ(session.Store().RecordCount(), 3);
+  EXPECT_EQ(session.InputPath(), batch.paths[1]);
+}
+
+TEST(LoadCaptureBatch, ReadsAfterTheRecordsAlreadyThereUntilReset) {
+  TempDir dir;
+  const Batch batch = ThreeFiles(dir, CaptureKind::kKiss);
+  TelemetrySession session;
+  RecordingListener listener;
+  session.LoadCaptureBatch(CaptureKind::kKiss, {batch.paths[0]}, listener);
+  session.LoadCaptureBatch(CaptureKind::kKiss, {batch.paths[0]}, listener);
+  EXPECT_EQ(session.Store().RecordCount(), 6);
+  session.Store().ResetRecordStore();
+  session.LoadCaptureBatch(CaptureKind::kKiss, {batch.paths[0]}, listener);
+  EXPECT_EQ(session.Store().RecordCount(), 3);
+}
+
+}  // namespace
+}  // namespace zk5
