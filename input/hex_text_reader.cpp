@@ -1,6 +1,7 @@
 #include "input/hex_text_reader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "input/capture_file.h"
 #include "input/line_splitter.h"
@@ -32,6 +33,27 @@ std::string_view WithoutLoggerPrefix(std::string_view text, std::string& scratch
   return scratch;
 }
 
+// The value of a two-character group. Nearly every group is two hexadecimal
+// digits, read here straight from a table; anything else takes the general
+// rules of ParseHexNumber.
+constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<std::int8_t>(10 + d);
+    values['A' + d] = static_cast<std::int8_t>(10 + d);
+  }
+  return values;
+}();
+
+std::uint8_t GroupValue(const char* group) {
+  const int high = kHexDigitValues[static_cast<unsigned char>(group[0])];
+  const int low = kHexDigitValues[static_cast<unsigned char>(group[1])];
+  if ((high | low) >= 0) return static_cast<std::uint8_t>(high * 16 + low);
+  return static_cast<std::uint8_t>(ParseHexNumber({group, 2}));
+}
+
 }  // namespace
 
 std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& frame, std::string& scratch) {
@@ -42,7 +64,7 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
   frame.Clear();
   const std::size_t stored = std::min<std::size_t>(groups, FrameBytes::kPositions);
   for (std::size_t i = 0; i < stored; ++i) {
-    frame.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(ParseHexNumber(line.substr(3 * i, 2))));
+    frame.Set(static_cast<int>(i + 1), GroupValue(line.data() + 3 * i));
   }
   return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
 }

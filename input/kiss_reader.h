@@ -17,6 +17,7 @@
 // closing FEND: 124 for a 122-byte housekeeping frame.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,24 +38,43 @@ class KissDeframer {
  public:
   template <class OnFrame>
   void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
-    for (const std::uint8_t byte : bytes) {
-      if (byte == kFend) {
-        if (in_frame_ && !frame_.empty()) on_frame(std::span<const std::uint8_t>(frame_));
+    const std::uint8_t* next = bytes.data();
+    const std::uint8_t* const end = next + bytes.size();
+    while (next != end) {
+      if (!in_frame_) {
+        next = Find(next, end, kFend);
+        if (next == end) return;
+        ++next;
         OpenFrame();
-      } else if (!in_frame_) {
-        continue;
       } else if (escaped_) {
         escaped_ = false;
-        frame_.push_back(byte == kTfend ? kFend : byte == kTfesc ? kFesc : byte);
-      } else if (byte == kFesc) {
-        escaped_ = true;
+        if (*next == kFend) continue;  // a FEND still ends the frame; the FESC is dropped
+        frame_.push_back(*next == kTfend ? kFend : *next == kTfesc ? kFesc : *next);
+        ++next;
       } else {
-        frame_.push_back(byte);
+        // Copy the plain run up to the next special byte in one go.
+        const std::uint8_t* fend = Find(next, end, kFend);
+        const std::uint8_t* special = Find(next, fend, kFesc);
+        frame_.insert(frame_.end(), next, special);
+        next = special;
+        if (next == end) return;
+        if (*next == kFesc) {
+          escaped_ = true;
+        } else {
+          if (!frame_.empty()) on_frame(std::span<const std::uint8_t>(frame_));
+          OpenFrame();
+        }
+        ++next;
       }
     }
   }
 
  private:
+  static const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t byte) {
+    const void* found = std::memchr(from, byte, static_cast<std::size_t>(to - from));
+    return found ? static_cast<const std::uint8_t*>(found) : to;
+  }
+
   void OpenFrame() {
     frame_.clear();
     in_frame_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ class LineSplitter {
     if (after_cr_ && !block.empty() && block[0] == '\n') i = 1;
     after_cr_ = false;
     while (i < block.size()) {
-      const std::size_t end = block.find_first_of("\r\n", i);
+      const std::size_t end = FindLineEnd(block, i);
       if (end == std::string_view::npos) {
         partial_.append(block.substr(i));
         return;
@@ -41,6 +42,17 @@ class LineSplitter {
   }
 
  private:
+  // The first CR or LF at or after `from`, with two vectorised scans.
+  static std::size_t FindLineEnd(std::string_view block, std::size_t from) {
+    const char* start = block.data() + from;
+    const std::size_t length = block.size() - from;
+    const void* cr = std::memchr(start, '\r', length);
+    const std::size_t before_cr = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : length;
+    const void* lf = std::memchr(start, '\n', before_cr);
+    if (lf) return from + static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    return cr ? from + before_cr : std::string_view::npos;
+  }
+
   template <class OnLine>
   void EmitLine(std::string_view tail, OnLine& on_line) {
     if (partial_.empty()) {

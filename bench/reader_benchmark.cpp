@@ -1,0 +1,103 @@
+// Decoding a capture against just reading the same file into memory.
+//
+//   build/bench/reader_benchmark
+//
+// Compare BM_DecodeCapture with BM_ReadIntoMemory of the same kind and size:
+// their ratio is the cost of framing and decoding on top of the disk read.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "input/telemetry_session.h"
+#include "tools/capture_generator.h"
+
+namespace zk5 {
+namespace {
+
+class NullListener : public LoadListener {
+ public:
+  void FileStarted(const std::string&) override {}
+  void PassPendingEvents() override {}
+  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
+  void FileFinished() override {}
+};
+
+CaptureKind KindOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? CaptureKind::kHexText : CaptureKind::kKiss;
+}
+
+// A capture of `frames` frames (half housekeeping, half experiment), written
+// once per kind and size and reused by every benchmark.
+const std::string& CaptureFile(CaptureKind kind, int frames) {
+  static std::map<std::pair<CaptureKind, int>, std::string> paths;
+  std::string& path = paths[{kind, frames}];
+  if (path.empty()) {
+    path = (std::filesystem::temp_directory_path() /
+            ("zk5-bench-" + std::to_string(::getpid()) + "-" + std::to_string(frames) +
+             (kind == CaptureKind::kKiss ? ".kss" : ".txt")))
+               .string();
+    const GeneratedCapture capture = GenerateCapture(
+        {.kind = kind, .housekeeping_frames = frames / 2, .experiments_per_housekeeping = 1, .seed = 42});
+    std::ofstream(path, std::ios::binary) << capture.file_bytes;
+  }
+  return path;
+}
+
+void SetLabels(benchmark::State& state, const std::string& path) {
+  state.SetLabel(KindOf(state) == CaptureKind::kKiss ? "kiss" : "hex text");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_ReadIntoMemory(benchmark::State& state) {
+  const std::string& path = CaptureFile(KindOf(state), static_cast<int>(state.range(1)));
+  std::string contents;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    contents.resize(std::filesystem::file_size(path));
+    std::size_t done = 0;
+    while (done < contents.size()) {
+      const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(contents.data());
+  }
+  SetLabels(state, path);
+}
+
+void BM_DecodeCapture(benchmark::State& state) {
+  const CaptureKind kind = KindOf(state);
+  const std::string& path = CaptureFile(kind, static_cast<int>(state.range(1)));
+  TelemetrySession session;
+  NullListener listener;
+  for (auto _ : state) {
+    session.Store().ResetRecordStore();
+    session.LoadCaptureBatch(kind, {path}, listener);
+    benchmark::DoNotOptimize(session.Store().RecordCount());
+  }
+  SetLabels(state, path);
+}
+
+// Arguments: kind (0 hex text, 1 KISS), frames.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int kind : {0, 1}) {
+    for (int frames : {10000, 100000}) b->Args({kind, frames});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadIntoMemory)->Apply(Sizes);
+BENCHMARK(BM_DecodeCapture)->Apply(Sizes);
+
+}  // namespace
+}  // namespace zk5
+
+BENCHMARK_MAIN();

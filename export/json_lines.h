@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "core/record_store.h"
+#include "export/output_file.h"
+
+namespace zk5 {
+
+// One record as a JSON object on one line (with its line feed):
+//   {"record":r,"values":[v0,...,v73],"iv":[[[current,voltage],...8],...4]}
+// Currents in microampere, voltages in millivolt, curves ZpXp, ZpXm, ZmYm,
+// ZmYp. Every number is written in its shortest form that reads back as the
+// same double.
+void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out);
+
+// Every record of the store, in store order, one line each.
+void WriteJsonLines(const RecordStore& store, OutputFile& output);
+
+}  // namespace zk5

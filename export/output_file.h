@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSaveFile>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zk5 {
+
+// An output that appears whole or not at all: text goes to a temporary file
+// beside the target, which replaces the target only once everything has been
+// written, so a failure never destroys an earlier file of the same name. The
+// path "-" means standard output.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+
+  bool IsOpen() const { return to_stdout_ || file_->isOpen(); }
+  void Write(std::string_view text);
+  // Puts the file in place (or flushes standard output); false when anything
+  // could not be written.
+  bool Commit();
+
+ private:
+  bool to_stdout_;
+  bool failed_ = false;
+  std::unique_ptr<QSaveFile> file_;
+};
+
+}  // namespace zk5
