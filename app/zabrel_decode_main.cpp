@@ -71,8 +71,7 @@ int Run(const Options& options) {
 
   int status = kExitOk;
   for (const std::string& path : outcome.unopened) {
-    PrintError(path + " could not be opened" +
-               (outcome.ended_early ? "; the files after it in the batch were not read" : ""));
+    PrintError(path + " could not be opened");
     status = kExitFailure;
   }
   if (!options.json_path.empty()) {

@@ -72,7 +72,10 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
 bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                         std::vector<char>& block_buffer) {
   CaptureFile file(path);
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen()) {
+    listener.FileFinished();
+    return false;
+  }
 
   FrameBytes frame;
   std::string scratch;

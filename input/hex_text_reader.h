@@ -31,8 +31,8 @@ inline constexpr std::string_view kLoggerPrefix = "from: ZBRLK5 to: TLM    ";
 std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& frame, std::string& scratch);
 
 // Reads one hex-text capture into the store, then tells the listener the file
-// is finished. Returns false, having read nothing and told nothing, when the
-// file cannot be opened.
+// is finished, also when it could not be opened. Returns false when the file
+// could not be opened.
 bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                         std::vector<char>& block_buffer);
 

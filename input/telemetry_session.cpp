@@ -14,12 +14,7 @@ BatchOutcome TelemetrySession::LoadCaptureBatch(CaptureKind kind, const std::vec
     const bool opened = kind == CaptureKind::kKiss
                             ? ReadKissCapture(path, store_, listener, block_buffer_)
                             : ReadHexTextCapture(path, store_, listener, block_buffer_);
-    if (opened) continue;
-    outcome.unopened.push_back(path);
-    if (kind == CaptureKind::kHexText) {
-      outcome.ended_early = true;
-      break;
-    }
+    if (!opened) outcome.unopened.push_back(path);
   }
   return outcome;
 }

@@ -14,7 +14,6 @@ enum class CaptureKind { kHexText, kKiss };
 
 struct BatchOutcome {
   std::vector<std::string> unopened;  // files that could not be opened, in batch order
-  bool ended_early = false;           // a hex-text file that could not be opened ended the batch
 };
 
 // The state of one run of the decoder: the records of the current load, the
@@ -30,8 +29,8 @@ class TelemetrySession {
 
   // Reads the files in order into the store, after the records already there,
   // so an experiment frame at the start of a file writes into the last record
-  // of the file before. A KISS file that cannot be opened adds nothing and the
-  // batch goes on; a hex-text file that cannot be opened ends the batch.
+  // of the file before. A file that cannot be opened adds nothing and the
+  // batch goes on with the next one.
   BatchOutcome LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths, LoadListener& listener);
 
  private:

@@ -86,26 +86,19 @@ TEST(ZabrelDecode, WritesEveryRecordAsJsonLines) {
   }
 }
 
-TEST(ZabrelDecode, MissingKissFileIsReportedAndTheOthersStillDecoded) {
-  TempDir dir;
-  const Capture first = WriteCapture(dir, "a.kss", CaptureKind::kKiss, 1);
-  const Capture second = WriteCapture(dir, "b.kss", CaptureKind::kKiss, 2);
-  const CommandResult run = Decode({"--kiss", "--json", "-", QString::fromStdString(first.path),
-                          QString::fromStdString(dir.PathOf("gone.kss")), QString::fromStdString(second.path)});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(run.err.contains("gone.kss could not be opened")) << run.err.toStdString();
-  EXPECT_EQ(ParseJsonLines(run.out).RecordCount(), 80);
-}
-
-TEST(ZabrelDecode, MissingHexTextFileEndsTheBatchLikeTheWindow) {
-  TempDir dir;
-  const Capture first = WriteCapture(dir, "a.txt", CaptureKind::kHexText, 1);
-  const Capture second = WriteCapture(dir, "b.txt", CaptureKind::kHexText, 2);
-  const CommandResult run = Decode({"--text", "--json", "-", QString::fromStdString(first.path),
-                          QString::fromStdString(dir.PathOf("gone.txt")), QString::fromStdString(second.path)});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(run.err.contains("were not read")) << run.err.toStdString();
-  fixtures::ExpectSameRecords(ParseJsonLines(run.out), first.expected);
+TEST(ZabrelDecode, MissingFileIsReportedAndTheOthersStillDecoded) {
+  for (const CaptureKind kind : {CaptureKind::kKiss, CaptureKind::kHexText}) {
+    TempDir dir;
+    const Capture first = WriteCapture(dir, "a", kind, 1);
+    const Capture second = WriteCapture(dir, "b", kind, 2);
+    const CommandResult run =
+        Decode({kind == CaptureKind::kKiss ? "--kiss" : "--text", "--json", "-", QString::fromStdString(first.path),
+                QString::fromStdString(dir.PathOf("gone")), QString::fromStdString(second.path)});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.contains("gone could not be opened")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("80 records from 2 of 3 files")) << run.err.toStdString();
+    EXPECT_EQ(ParseJsonLines(run.out).RecordCount(), 80);
+  }
 }
 
 TEST(ZabrelDecode, UnwritableOutputIsReported) {

@@ -114,14 +114,14 @@ TEST(ReadHexTextCapture, EmptyFileGivesNoRecordButFinishes) {
   EXPECT_EQ(listener.finished, 1);
 }
 
-TEST(ReadHexTextCapture, UnreadableFileReportsFailureWithoutFinishing) {
+TEST(ReadHexTextCapture, UnreadableFileReportsFailureAndStillFinishes) {
   TempDir dir;
   for (const std::string& path : {dir.PathOf("missing.txt"), dir.PathOf("")}) {
     RecordStore store;
     RecordingListener listener;
     std::vector<char> buffer;
     EXPECT_FALSE(ReadHexTextCapture(path, store, listener, buffer)) << path;
-    EXPECT_EQ(listener.finished, 0);
+    EXPECT_EQ(listener.finished, 1);
   }
 }
 

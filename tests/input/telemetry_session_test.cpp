@@ -48,7 +48,6 @@ TEST(LoadCaptureBatch, FilesAddUpInListOrder) {
     const BatchOutcome outcome = session.LoadCaptureBatch(kind, batch.paths, listener);
 
     EXPECT_TRUE(outcome.unopened.empty());
-    EXPECT_FALSE(outcome.ended_early);
     fixtures::ExpectSameRecords(session.Store(), batch.expected);
     EXPECT_EQ(listener.started, batch.paths);
     EXPECT_EQ(listener.finished, 3);
@@ -56,35 +55,21 @@ TEST(LoadCaptureBatch, FilesAddUpInListOrder) {
   }
 }
 
-TEST(LoadCaptureBatch, UnopenedKissFileIsPassedOver) {
-  TempDir dir;
-  Batch batch = ThreeFiles(dir, CaptureKind::kKiss);
-  batch.paths[1] = dir.PathOf("vanished.kss");
-  TelemetrySession session;
-  RecordingListener listener;
-  const BatchOutcome outcome = session.LoadCaptureBatch(CaptureKind::kKiss, batch.paths, listener);
+TEST(LoadCaptureBatch, UnopenedFileIsPassedOver) {
+  for (const CaptureKind kind : {CaptureKind::kKiss, CaptureKind::kHexText}) {
+    TempDir dir;
+    Batch batch = ThreeFiles(dir, kind);
+    batch.paths[1] = dir.PathOf("vanished");
+    TelemetrySession session;
+    RecordingListener listener;
+    const BatchOutcome outcome = session.LoadCaptureBatch(kind, batch.paths, listener);
 
-  EXPECT_EQ(outcome.unopened, std::vector<std::string>{batch.paths[1]});
-  EXPECT_FALSE(outcome.ended_early);
-  EXPECT_EQ(listener.finished, 3);
-  EXPECT_EQ(session.Store().RecordCount(), 4);
-  EXPECT_EQ(session.InputPath(), batch.paths[2]);
-}
-
-TEST(LoadCaptureBatch, UnopenedHexTextFileEndsTheBatch) {
-  TempDir dir;
-  Batch batch = ThreeFiles(dir, CaptureKind::kHexText);
-  batch.paths[1] = dir.PathOf("vanished.txt");
-  TelemetrySession session;
-  RecordingListener listener;
-  const BatchOutcome outcome = session.LoadCaptureBatch(CaptureKind::kHexText, batch.paths, listener);
-
-  EXPECT_EQ(outcome.unopened, std::vector<std::string>{batch.paths[1]});
-  EXPECT_TRUE(outcome.ended_early);
-  EXPECT_EQ(listener.started.size(), 2u);
-  EXPECT_EQ(listener.finished, 1);
-  EXPECT_EQ(session.Store().RecordCount(), 3);
-  EXPECT_EQ(session.InputPath(), batch.paths[1]);
+    EXPECT_EQ(outcome.unopened, std::vector<std::string>{batch.paths[1]});
+    EXPECT_EQ(listener.started, batch.paths);
+    EXPECT_EQ(listener.finished, 3);
+    EXPECT_EQ(session.Store().RecordCount(), 4);
+    EXPECT_EQ(session.InputPath(), batch.paths[2]);
+  }
 }
 
 TEST(LoadCaptureBatch, ReadsAfterTheRecordsAlreadyThereUntilReset) {
