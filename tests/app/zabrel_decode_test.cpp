@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "export/csv_table.h"
+#include "export/tlm_report.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -23,9 +25,22 @@ struct CommandResult {
   QString err;
 };
 
-CommandResult Decode(const QStringList& arguments) {
+QProcessEnvironment EnvironmentWithLocale(const QString& locale) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", locale);
+  return environment;
+}
+
+// Runs zabrel-decode; `shell_setup` runs in a shell before it, when given.
+CommandResult Decode(const QStringList& arguments, const QString& shell_setup = {},
+                     const QProcessEnvironment& environment = EnvironmentWithLocale("C")) {
   QProcess process;
-  process.start(ZABREL_DECODE, arguments);
+  process.setProcessEnvironment(environment);
+  if (shell_setup.isEmpty()) {
+    process.start(ZABREL_DECODE, arguments);
+  } else {
+    process.start("bash", QStringList{"-c", shell_setup + "; exec \"$0\" \"$@\"", ZABREL_DECODE} + arguments);
+  }
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
 }
@@ -120,6 +135,11 @@ TEST(ZabrelDecode, UsageErrors) {
       {"--kiss", "--bogus", file},             // unknown option
       {"--kiss", file, "--json"},              // option without its value
       {"--kiss", "--json", "", file},          // empty path
+      {"--kiss", "--tlm", "r.tlm", file},      // report without its record
+      {"--kiss", "--record", "1", file},       // record without a report
+      {"--kiss", "--tlm", "r.tlm", "--record", "x", file},
+      {"--kiss", "--tlm", "r.tlm", "--record", "41", file},  // the capture holds 40
+      {"--kiss", "--tlm", "r.tlm", "--record", "0", file},
   };
   for (const QStringList& arguments : cases) {
     const CommandResult run = Decode(arguments);
@@ -127,6 +147,53 @@ TEST(ZabrelDecode, UsageErrors) {
     EXPECT_TRUE(run.err.contains("Usage:")) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
   }
+}
+
+std::string ReadFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+}
+
+TEST(ZabrelDecode, WritesTheCsvTableAndTheReportAsTheWindowDoes) {
+  TempDir dir;
+  const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
+  const CommandResult run = Decode({"--kiss", "--csv", QString::fromStdString(dir.PathOf("out.csv")), "--tlm",
+                                    QString::fromStdString(dir.PathOf("out.tlm")), "--record", "3",
+                                    QString::fromStdString(capture.path)});
+  ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+
+  EXPECT_EQ(ExportCsvTable(capture.path, ChannelTableNames(), capture.expected, "."),
+            dir.PathOf("pass.csv") + " has been written");
+  EXPECT_EQ(ReadFile(dir.PathOf("out.csv")), ReadFile(dir.PathOf("pass.csv")));
+  EXPECT_EQ(ReadFile(dir.PathOf("out.tlm")), TlmReportText(PanelRowsOf(*capture.expected.RecordAt(3), ".")));
+}
+
+TEST(ZabrelDecode, WithoutAnOutputWritesTheCsvTableBesideTheLastFile) {
+  TempDir dir;
+  const Capture first = WriteCapture(dir, "a.1.kss", CaptureKind::kKiss, 1);
+  const Capture last = WriteCapture(dir, "b.2.kss", CaptureKind::kKiss, 2);
+  const CommandResult run = Decode({"--kiss", QString::fromStdString(first.path), QString::fromStdString(last.path)},
+                                   {}, EnvironmentWithLocale("de_DE.UTF-8"));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.err.contains(QString::fromStdString(dir.PathOf("b.csv") + " has been written")))
+      << run.err.toStdString();
+  const std::string csv = ReadFile(dir.PathOf("b.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 81);
+  EXPECT_NE(csv.find(",00;"), std::string::npos);  // the German decimal separator
+  EXPECT_EQ(csv.find(".00;"), std::string::npos);
+}
+
+TEST(ZabrelDecode, FailedExportKeepsTheEarlierFile) {
+  TempDir dir;
+  const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
+  const std::string earlier = "an earlier table\r\n";
+  dir.Write("pass.csv", earlier);
+  // Files may not grow beyond one 512-byte block: the table's header alone is longer.
+  const CommandResult run = Decode({"--kiss", QString::fromStdString(capture.path)}, "trap '' XFSZ; ulimit -f 1");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.contains(QString::fromStdString(dir.PathOf("pass.csv") + " could not be written")))
+      << run.err.toStdString();
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
 }
 
 TEST(ZabrelDecode, HelpAndVersion) {

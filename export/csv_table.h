@@ -1,0 +1,34 @@
+#pragma once
+
+// The CSV table: a header of the 74 channel names and one line per record,
+// every field followed by ";", every line ended by CR LF:
+//
+//   bootcounter attempt;packet counter;...;TFSC_ZmYp_T;
+//   12.00;3456.00;7.00;8.23;...;-233.56;
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/channel_table.h"
+#include "core/record_store.h"
+#include "export/output_file.h"
+
+namespace zk5 {
+
+using ChannelNames = std::span<const std::string, kChannelCount>;
+
+// The names of the channel table, as the value panel's name labels show them.
+std::array<std::string, kChannelCount> ChannelTableNames();
+
+void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
+                   OutputFile& output);
+
+// Writes the table beside the capture read last and gives the status text:
+// "<path> has been written", "<path> could not be written", or
+// "no input file" (nothing touched) before the first load.
+std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+                           std::string_view decimal_separator);
+
+}  // namespace zk5

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/housekeeping_decoder.h"
+#include "export/csv_table.h"
+#include "export/tlm_report.h"
+#include "tests/core/frame_fixture.h"
+#include "tests/input/input_fixtures.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "the last line must end with CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll().toStdString();
+}
+
+RecordStore ThreeRecords() {
+  RecordStore store;
+  for (int r = 0; r < 3; ++r) DecodeHousekeeping(fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 100)), store);
+  TelemetryRecord& first = *store.LatestRecord();
+  first.values[0] = 12;
+  first.values[1] = 3456;
+  first.values[2] = 7;
+  first.values[3] = 8.232;
+  return store;
+}
+
+TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {
+  TempDir dir;
+  const RecordStore store = ThreeRecords();
+  const auto names = ChannelTableNames();
+  const std::string capture = dir.PathOf("pass_0412.kss");
+  EXPECT_EQ(ExportCsvTable(capture, names, store, "."), dir.PathOf("pass_0412.csv") + " has been written");
+
+  const std::vector<std::string> lines = CrLfLines(ReadFile(dir.PathOf("pass_0412.csv")));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].size(), 1332u);
+  EXPECT_TRUE(lines[0].starts_with("bootcounter attempt;packet counter;bootcounter success;bus sys voltage;"));
+  EXPECT_TRUE(lines[0].ends_with(";TFSC_ZpXm_T;TFSC_ZmYm_T;TFSC_ZmYp_T;"));
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 74) << line;
+  EXPECT_TRUE(lines[1].starts_with("0.00;0.00;0.00;0.00;0.00;-55.00;")) << lines[1];
+  EXPECT_TRUE(lines[3].starts_with("12.00;3456.00;7.00;8.23;")) << lines[3];
+}
+
+TEST(ExportCsvTable, EmptyStoreGivesTheHeaderAloneAndAnEarlierFileIsReplaced) {
+  TempDir dir;
+  dir.Write("pass.csv", std::string(100000, 'x'));
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.1.txt"), ChannelTableNames(), RecordStore{}, ","),
+            dir.PathOf("pass.csv") + " has been written");
+  EXPECT_EQ(CrLfLines(ReadFile(dir.PathOf("pass.csv"))).size(), 1u);
+}
+
+TEST(ExportCsvTable, GermanSeparator) {
+  TempDir dir;
+  ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ThreeRecords(), ",");
+  EXPECT_TRUE(CrLfLines(ReadFile(dir.PathOf("pass.csv")))[3].starts_with("12,00;3456,00;7,00;8,23;"));
+}
+
+TEST(Exports, NoInputFileTouchesNothing) {
+  TempDir dir;
+  EXPECT_EQ(ExportCsvTable("", ChannelTableNames(), ThreeRecords(), "."), "no input file");
+  EXPECT_EQ(ExportTlmReport("", PanelRowsOf(TelemetryRecord{}, ".")), "no input file");
+}
+
+TEST(Exports, UnwritablePathIsReportedAsNotWritten) {
+  TempDir dir;
+  const std::string capture = dir.PathOf("no-such-folder/pass.kss");
+  EXPECT_EQ(ExportCsvTable(capture, ChannelTableNames(), ThreeRecords(), "."),
+            dir.PathOf("no-such-folder/pass.csv") + " could not be written");
+  EXPECT_EQ(ExportTlmReport(capture, PanelRowsOf(TelemetryRecord{}, ".")),
+            dir.PathOf("no-such-folder/pass.tlm") + " could not be written");
+}
+
+TEST(TlmReport, FortyLinesOfFixedColumns) {
+  TelemetryRecord record;
+  record.values[0] = 12;
+  record.values[1] = 3456;
+  record.values[2] = 7;
+  record.values[3] = 8.232;
+  const std::vector<std::string> lines = CrLfLines(TlmReportText(PanelRowsOf(record, ".")));
+
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[0], kReportBanner);
+  EXPECT_EQ(lines[1], std::string(54, '='));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3],
+            "bootcounter attempt             12                   |  packet counter                  3456              ");
+  EXPECT_EQ(lines[4],
+            "bootcounter success             7                    |  bus sys voltage                 8.23      V       ");
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].size(), 106u) << i;
+    EXPECT_EQ(lines[i].substr(52, 4), " |  ") << i;
+  }
+  EXPECT_TRUE(lines[25].starts_with("HK+ TimeStamp Z-/Z+")) << lines[25];
+  EXPECT_TRUE(lines[33].find("HK- TimeStamp Z-/Z+") != std::string::npos) << lines[33];
+  EXPECT_TRUE(lines[39].starts_with("TFSC_ZmYm_T")) << lines[39];
+}
+
+TEST(TlmReport, PrintsThePanelTextsAsTheyStand) {
+  std::array<PanelRow, kChannelCount> rows = PanelRowsOf(TelemetryRecord{}, ".");
+  rows[0].value = "";              // an emptied box
+  rows[1].value = "abc";           // a user's edit
+  rows[3].value = "123456789012";  // longer than its column
+  rows[5].unit = "µA";             // two bytes, one character
+  const std::vector<std::string> lines = CrLfLines(TlmReportText(rows));
+
+  EXPECT_EQ(lines[3].substr(32, 10), std::string(10, ' '));
+  EXPECT_EQ(lines[3].substr(88, 10), "abc       ");
+  EXPECT_EQ(lines[4].size(), 108u);
+  EXPECT_EQ(lines[4].substr(88, 12), "123456789012");
+  EXPECT_EQ(lines[5].size(), 107u);  // 106 characters, one of them two bytes
+}
+
+TEST(PadRight, PadsButNeverCuts) {
+  EXPECT_EQ(PadRight("ab", 5), "ab   ");
+  EXPECT_EQ(PadRight("abcde", 5), "abcde");
+  EXPECT_EQ(PadRight("abcdef", 5), "abcdef");
+  EXPECT_EQ(PadRight("", 3), "   ");
+  EXPECT_EQ(PadRight("x", -1), "x");
+}
+
+}  // namespace
+}  // namespace zk5
