@@ -36,6 +36,7 @@ class CountingListener : public LoadListener {
   void PassPendingEvents() override {}
   void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++accepted_frames; }
   void FileFinished() override {}
+  bool StopRequested() const override { return false; }
 
   long files_started = 0;
   long accepted_frames = 0;

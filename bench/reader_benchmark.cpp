@@ -27,6 +27,7 @@ class NullListener : public LoadListener {
   void PassPendingEvents() override {}
   void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
   void FileFinished() override {}
+  bool StopRequested() const override { return false; }
 };
 
 CaptureKind KindOf(const benchmark::State& state) {

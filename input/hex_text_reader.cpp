@@ -87,6 +87,7 @@ bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListene
   for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
     lines.Feed({block.data(), block.size()}, decode_line);
     listener.PassPendingEvents();
+    if (listener.StopRequested()) return true;
   }
   lines.Finish(decode_line);
   listener.FileFinished();

@@ -66,6 +66,7 @@ bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& 
   for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
     deframer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()}, decode_frame);
     listener.PassPendingEvents();
+    if (listener.StopRequested()) return true;
   }
   listener.FileFinished();
   return true;

@@ -28,6 +28,11 @@ class LoadListener {
 
   // The file has been read to its end and its records are in the store.
   virtual void FileFinished() = 0;
+
+  // True once the program wants the load to end (it is closing): the readers
+  // then stop at the next block without finishing the file, and the batch
+  // reads no further file.
+  virtual bool StopRequested() const = 0;
 };
 
 }  // namespace zk5

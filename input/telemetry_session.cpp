@@ -15,6 +15,7 @@ BatchOutcome TelemetrySession::LoadCaptureBatch(CaptureKind kind, const std::vec
                             ? ReadKissCapture(path, store_, listener, block_buffer_)
                             : ReadHexTextCapture(path, store_, listener, block_buffer_);
     if (!opened) outcome.unopened.push_back(path);
+    if (listener.StopRequested()) break;
   }
   return outcome;
 }

@@ -30,7 +30,8 @@ class TelemetrySession {
   // Reads the files in order into the store, after the records already there,
   // so an experiment frame at the start of a file writes into the last record
   // of the file before. A file that cannot be opened adds nothing and the
-  // batch goes on with the next one.
+  // batch goes on with the next one. The batch ends early when the listener
+  // asks it to stop.
   BatchOutcome LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths, LoadListener& listener);
 
  private:

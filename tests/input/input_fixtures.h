@@ -51,11 +51,13 @@ class RecordingListener : public LoadListener {
     accepted.push_back({count, FrameLogLine(ax25)});
   }
   void FileFinished() override { ++finished; }
+  bool StopRequested() const override { return stop_after_first_file && finished >= 1; }
 
   std::vector<std::string> started;
   std::vector<Accepted> accepted;
   int passes = 0;
   int finished = 0;
+  bool stop_after_first_file = false;
 };
 
 }  // namespace zk5::fixtures

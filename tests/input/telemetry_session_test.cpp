@@ -72,6 +72,17 @@ TEST(LoadCaptureBatch, UnopenedFileIsPassedOver) {
   }
 }
 
+TEST(LoadCaptureBatch, StopsWhenAsked) {
+  TempDir dir;
+  const Batch batch = ThreeFiles(dir, CaptureKind::kKiss);
+  TelemetrySession session;
+  RecordingListener listener;
+  listener.stop_after_first_file = true;
+  session.LoadCaptureBatch(CaptureKind::kKiss, batch.paths, listener);
+  EXPECT_EQ(listener.started.size(), 1u);
+  EXPECT_EQ(session.Store().RecordCount(), 3);
+}
+
 TEST(LoadCaptureBatch, ReadsAfterTheRecordsAlreadyThereUntilReset) {
   TempDir dir;
   const Batch batch = ThreeFiles(dir, CaptureKind::kKiss);

@@ -1,0 +1,287 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+
+#include "export/csv_table.h"
+#include "export/number_format.h"
+#include "tests/input/input_fixtures.h"
+#include "tools/capture_generator.h"
+#include "ui/control_names.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+// A window driven through its widgets, with the file dialog answered by the
+// test: each load takes the next answer (an empty one is a cancelled dialog).
+class Window {
+ public:
+  Window() {
+    window_.SetFileChooser([this](CaptureKind) {
+      QStringList answer = answers_.empty() ? QStringList() : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return answer;
+    });
+  }
+
+  void Load(CaptureKind kind, const std::vector<std::string>& paths) {
+    QStringList answer;
+    for (const std::string& path : paths) answer << QString::fromStdString(path);
+    answers_.push_back(answer);
+    Trigger(kind == CaptureKind::kKiss ? "MnuOpenKissfile" : "MenuFileOpen");
+  }
+  void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
+
+  template <class T>
+  T* Find(const QString& name) const {
+    T* widget = window_.findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QString Value(int channel) const { return Find<QLineEdit>(ControlName("Text1", channel))->text(); }
+  QColor ValueBackground(int channel) const {
+    return Find<QLineEdit>(ControlName("Text1", channel))->palette().color(QPalette::Base);
+  }
+  QRadioButton* Option(int channel) const { return Find<QRadioButton>(ControlName("Option1", channel)); }
+  QString Counter() const { return Find<QLineEdit>("Text2")->text(); }
+  QString Status() const { return Find<QLineEdit>("Text4")->text(); }
+  QString ChartCaption() const { return Find<QGroupBox>("Frame1")->title(); }
+  QScrollBar* Navigation() const { return Find<QScrollBar>("HScroll1"); }
+
+  MainWindow window_;
+  std::vector<QStringList> answers_;
+};
+
+const QColor kYellow(255, 255, 192);
+const QColor kWhite(255, 255, 255);
+
+// A KISS capture of `records` housekeeping frames, each with one experiment frame.
+std::string Capture(const TempDir& dir, const std::string& name, int records, std::uint32_t seed = 1) {
+  return dir.Write(name, GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records,
+                                          .experiments_per_housekeeping = 1, .seed = seed})
+                             .file_bytes);
+}
+
+std::string PanelText(const RecordStore& store, int record, int channel) {
+  return FormatPanelValue(channel, store.RecordAt(record)->values[static_cast<std::size_t>(channel)], ".");
+}
+
+TEST(MainWindow, StartsEmptyWithTheChannelTableApplied) {
+  Window w;
+  EXPECT_EQ(w.window_.windowTitle(), "Zabrel-K5 Telemetry Decoder");
+  EXPECT_EQ(w.window_.centralWidget()->size(), QSize(721, 696));
+  const QTabBar* tabs = w.Find<QTabBar>(QString());
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(3), "IV Curves");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  for (int c = 0; c < kChannelCount; ++c) {
+    EXPECT_EQ(w.Find<QLabel>(ControlName("Label1", c))->text().toStdString(), ChannelTable[c].name);
+    EXPECT_EQ(w.Find<QLabel>(ControlName("Label2", c))->text().toStdString(), ChannelTable[c].unit);
+    EXPECT_EQ(w.Value(c), "");
+    EXPECT_EQ(w.ValueBackground(c), kWhite);
+    EXPECT_EQ(w.Option(c)->isChecked(), c == 1);
+  }
+  EXPECT_EQ(w.Counter(), "");
+  EXPECT_EQ(w.Status(), "");
+  EXPECT_EQ(w.ChartCaption(), "");
+  EXPECT_FALSE(w.Navigation()->isEnabled());
+  EXPECT_TRUE(w.Find<QPushButton>("Command1")->isVisibleTo(&w.window_));
+}
+
+TEST(MainWindow, TimeStampRowsLieOutsideTheVisibleWindow) {
+  Window w;
+  for (int channel : {44, 61}) {
+    const QLineEdit* box = w.Find<QLineEdit>(ControlName("Text1", channel));
+    EXPECT_GE(box->mapTo(w.window_.centralWidget(), QPoint(0, 0)).x(), 721) << channel;
+  }
+  const QLineEdit* visible = w.Find<QLineEdit>(ControlName("Text1", 43));
+  EXPECT_LT(visible->mapTo(w.window_.centralWidget(), QPoint(0, 0)).x(), 721);
+}
+
+TEST(MainWindow, LoadShowsTheFirstRecordAndChartsThePacketCounter) {
+  TempDir dir;
+  const std::string path = Capture(dir, "pass.kss", 5);
+  Window w;
+  w.Load(CaptureKind::kKiss, {path});
+
+  const RecordStore& store = w.window_.Session().Store();
+  ASSERT_EQ(store.RecordCount(), 5);
+  EXPECT_EQ(w.Counter(), "#1 / 5");
+  EXPECT_TRUE(w.Navigation()->isEnabled());
+  EXPECT_EQ(w.Navigation()->maximum(), 5);
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Value(c).toStdString(), PanelText(store, 1, c)) << c;
+  EXPECT_EQ(w.ChartCaption(), "packet counter");
+  EXPECT_EQ(w.ValueBackground(1), kYellow);
+  EXPECT_EQ(w.Status().toStdString(), path);
+  EXPECT_EQ(w.window_.FileList(), QStringList{QString::fromStdString(path)});
+  EXPECT_EQ(w.window_.KissFrameLog().Lengths().size(), 10u);
+  EXPECT_EQ(w.window_.KissFrameLog().Lengths().front(), 124);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(MainWindow, NavigationShowsTheRecordAtItsPosition) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 17)});
+  w.Navigation()->setValue(3);
+  EXPECT_EQ(w.Counter(), "#3 / 17");
+  w.Navigation()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(w.Counter(), "#4 / 17");
+  EXPECT_EQ(w.Value(1).toStdString(), PanelText(w.window_.Session().Store(), 4, 1));
+}
+
+TEST(MainWindow, SelectingAChannelHighlightsItAndNamesItOnTheChart) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  w.Option(3)->click();
+  EXPECT_EQ(w.window_.SelectedChannel(), 3);
+  EXPECT_EQ(w.ChartCaption(), "bus sys voltage (V)");
+  EXPECT_TRUE(w.Option(3)->isChecked());
+  EXPECT_FALSE(w.Option(1)->isChecked());
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.ValueBackground(c), c == 3 ? kYellow : kWhite) << c;
+
+  w.Option(3)->click();  // clicking the ticked button again keeps it ticked
+  EXPECT_TRUE(w.Option(3)->isChecked());
+
+  // A load selects the packet counter again, without ticking its button.
+  w.Option(5)->click();
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  EXPECT_EQ(w.ChartCaption(), "packet counter");
+  EXPECT_EQ(w.ValueBackground(1), kYellow);
+  EXPECT_EQ(w.ValueBackground(5), kWhite);
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_FALSE(w.Option(c)->isChecked()) << c;
+}
+
+TEST(MainWindow, ALoadKeepsThePositionUnlessItFallsBeyondTheLastRecord) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "fifty.kss", 50)});
+  w.Navigation()->setValue(35);
+  w.Load(CaptureKind::kKiss, {Capture(dir, "ten.kss", 10)});
+  EXPECT_EQ(w.Counter(), "#10 / 10");
+  w.Load(CaptureKind::kKiss, {Capture(dir, "fifty.kss", 50)});
+  EXPECT_EQ(w.Counter(), "#10 / 50");
+
+  w.Navigation()->setValue(35);
+  w.Load(CaptureKind::kKiss, {Capture(dir, "five-a.kss", 5), Capture(dir, "five-b.kss", 5)});
+  EXPECT_EQ(w.Counter(), "#5 / 10");
+  EXPECT_EQ(w.Navigation()->maximum(), 10);
+}
+
+TEST(MainWindow, CancelledDialogLoadsThePreviousSelectionAgain) {
+  TempDir dir;
+  Window w;
+  w.Trigger("MnuOpenKissfile");  // cancelled, nothing chosen before
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 0);
+  EXPECT_FALSE(w.Navigation()->isEnabled());
+
+  w.Load(CaptureKind::kKiss, {Capture(dir, "a.kss", 4), Capture(dir, "b.kss", 3)});
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 7);
+  w.Trigger("MnuOpenKissfile");  // cancelled: both files again, from a count of 0
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 7);
+  EXPECT_EQ(w.Counter(), "#1 / 7");
+}
+
+TEST(MainWindow, LoadWithoutRecordsLeavesTheBoxesEmpty) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  w.Load(CaptureKind::kKiss, {dir.Write("empty.kss", "")});
+  EXPECT_EQ(w.Counter(), "#1 / 0");
+  EXPECT_FALSE(w.Navigation()->isEnabled());
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Value(c), "") << c;
+}
+
+TEST(MainWindow, FileThatCannotBeOpenedIsSkippedAndNamed) {
+  for (const CaptureKind kind : {CaptureKind::kKiss, CaptureKind::kHexText}) {
+    TempDir dir;
+    const auto capture = [&](const std::string& name, std::uint32_t seed) {
+      return dir.Write(name, GenerateCapture({.kind = kind, .housekeeping_frames = 2, .seed = seed}).file_bytes);
+    };
+    Window w;
+    const std::string missing = dir.PathOf("gone");
+    w.Load(kind, {capture("a", 1), missing, capture("c", 2)});
+    EXPECT_EQ(w.window_.Session().Store().RecordCount(), 4);
+    EXPECT_EQ(w.Status().toStdString(), missing + " could not be opened");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+TEST(MainWindow, ExportsThroughTheMenu) {
+  TempDir dir;
+  Window w;
+  w.Trigger("WriteCSVFile");
+  EXPECT_EQ(w.Status(), "no input file");
+  w.Trigger("WriteTLMFile");
+  EXPECT_EQ(w.Status(), "no input file");
+
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.1.kss", 4)});
+  w.Trigger("WriteCSVFile");
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.csv") + " has been written");
+  QFile csv(QString::fromStdString(dir.PathOf("pass.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().count("\r\n"), 5);
+
+  w.Navigation()->setValue(2);
+  w.Find<QLineEdit>(ControlName("Text1", 1))->setText("abc");  // the user's edit reaches the report
+  w.Trigger("WriteTLMFile");
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.tlm") + " has been written");
+  QFile tlm(QString::fromStdString(dir.PathOf("pass.tlm")));
+  ASSERT_TRUE(tlm.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = tlm.readAll().split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[3].mid(88, 10), "abc       ");
+  EXPECT_EQ(lines[3].left(32).trimmed().toStdString(), "bootcounter attempt");
+  EXPECT_EQ(lines[3].mid(32, 10).trimmed().toStdString(), PanelText(w.window_.Session().Store(), 2, 0));
+}
+
+TEST(MainWindow, InfoBoxIsModelessAndComesBackForward) {
+  Window w;
+  w.Trigger("MnuInfo");
+  QDialog* info = w.Find<QDialog>("Info");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_FALSE(info->isModal());
+  EXPECT_EQ(info->size(), QSize(569, 312));
+  w.Trigger("MnuInfo");
+  EXPECT_EQ(w.window_.findChildren<QDialog*>("Info").size(), 1);
+}
+
+TEST(MainWindow, OpenCommandsAreDisabledWhileALoadRuns) {
+  TempDir dir;
+  Window w;
+  bool enabled_during_load = true;
+  QTimer::singleShot(0, [&] { enabled_during_load = w.Find<QAction>("MnuOpenKissfile")->isEnabled(); });
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  EXPECT_FALSE(enabled_during_load);
+  EXPECT_TRUE(w.Find<QAction>("MnuOpenKissfile")->isEnabled());
+  EXPECT_TRUE(w.Find<QAction>("MenuFileOpen")->isEnabled());
+}
+
+TEST(MainWindow, ExitDuringALoadStopsIt) {
+  TempDir dir;
+  Window w;
+  w.window_.show();
+  QTimer::singleShot(0, [&] { w.Trigger("MenuFileExit"); });
+  w.Load(CaptureKind::kKiss, {Capture(dir, "a.kss", 3), Capture(dir, "b.kss", 3)});
+  EXPECT_LE(w.window_.Session().Store().RecordCount(), 3);
+  EXPECT_FALSE(w.window_.isVisible());
+}
+
+}  // namespace
+}  // namespace zk5

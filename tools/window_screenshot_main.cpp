@@ -1,0 +1,46 @@
+// window-screenshot: opens the decoder's window, loads captures as a user
+// would through "Open Kissfile" or "Open TextFile", shows one tab and saves a
+// picture of the window. Used to keep docs/window.png up to date.
+//
+//   window-screenshot (--kiss | --text) [--tab N] [--channel C] OUT.png FILE...
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QStyleFactory>
+#include <QTabBar>
+
+#include <cstdio>
+
+#include "ui/main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOption({"kiss", "The FILEs are KISS captures."});
+  parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
+  parser.addOption({"channel", "The channel to select after the load.", "C"});
+  parser.addPositionalArgument("OUT.png", "The picture to write.");
+  parser.addPositionalArgument("FILE", "Captures to load.", "FILE...");
+  parser.process(app);
+  QStringList arguments = parser.positionalArguments();
+  if (arguments.isEmpty()) parser.showHelp(2);
+  const QString out = arguments.takeFirst();
+
+  zk5::MainWindow window;
+  window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
+  window.show();
+  if (!arguments.isEmpty()) {
+    window.LoadCaptureFiles(parser.isSet("text") ? zk5::CaptureKind::kHexText : zk5::CaptureKind::kKiss);
+  }
+  if (parser.isSet("channel")) window.SelectChannel(parser.value("channel").toInt());
+  window.findChild<QTabBar*>()->setCurrentIndex(parser.value("tab").toInt());
+  QApplication::processEvents();
+  if (!window.grab().save(out)) {
+    std::fprintf(stderr, "window-screenshot: %s could not be written\n", qPrintable(out));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,255 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "export/csv_table.h"
+#include "export/number_format.h"
+#include "export/tlm_report.h"
+#include "ui/about_box.h"
+#include "ui/fonts.h"
+#include "ui/panel_layout.h"
+#include "ui/satellite_artwork.h"
+#include "ui/tab_control.h"
+#include "ui/value_panel.h"
+
+namespace zk5 {
+namespace {
+
+constexpr char kTitle[] = "Zabrel-K5 Telemetry Decoder";
+constexpr QSize kClientSize{721, 696};
+const QColor kWindowGrey(240, 240, 240);
+const QColor kStatusGrey(128, 128, 128);
+
+// While a file loads, pending window events run whenever this much time has
+// gone by since they last ran: often enough to keep the window responsive,
+// rarely enough that a load of many small frames does not pay for a pass each.
+constexpr qint64 kEventPassIntervalMs = 12;
+
+// Frames with their caption set into the top border line.
+constexpr char kFrameStyle[] =
+    "QGroupBox { border: 1px solid rgb(190, 190, 190); border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }";
+
+QString FromLocalPath(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
+QStringList DialogChoice(QWidget* parent, CaptureKind kind) {
+  const QString filter = kind == CaptureKind::kKiss ? "KISS Files (*.kss);;Text Files (*.txt);;All Files (*)"
+                                                    : "Text Files (*.txt);;All Files (*)";
+  return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+}
+
+QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setGeometry(geometry);
+  box->setReadOnly(true);
+  box->setFrame(false);
+  box->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, kWindowGrey);
+  palette.setColor(QPalette::Text, text);
+  box->setPalette(palette);
+  return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : decimal_separator_(LocaleDecimalSeparator()) {
+  setObjectName("Form1");
+  setWindowTitle(kTitle);
+  setWindowIcon(ProgramIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kWindowGrey);
+  palette.setColor(QPalette::Button, kWindowGrey);
+  setPalette(palette);
+
+  choose_files_ = [this](CaptureKind kind) { return DialogChoice(this, kind); };
+  BuildMenus();
+  BuildClientArea();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  move(screen.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("File");
+  file->setObjectName("MnuFile");
+  open_kiss_ = file->addAction("Open Kissfile", QKeySequence::Open, this, [this] { LoadCaptureFiles(CaptureKind::kKiss); });
+  open_kiss_->setObjectName("MnuOpenKissfile");
+  open_text_ = file->addAction("Open TextFile", this, [this] { LoadCaptureFiles(CaptureKind::kHexText); });
+  open_text_->setObjectName("MenuFileOpen");
+  QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
+  exit->setObjectName("MenuFileExit");
+
+  QMenu* tlm = menuBar()->addMenu("TLM File");
+  tlm->setObjectName("MnuSettings");
+  tlm->addAction("Write CSV File", this, &MainWindow::ExportCsv)->setObjectName("WriteCSVFile");
+  tlm->addAction("Write TLM File", this, &MainWindow::ExportTlm)->setObjectName("WriteTLMFile");
+
+  QAction* info = menuBar()->addAction("Info", this, &MainWindow::ShowAboutBox);
+  info->setObjectName("MnuInfo");
+}
+
+void MainWindow::BuildClientArea() {
+  auto* client = new QWidget(this);
+  client->setFixedSize(kClientSize);
+
+  setCentralWidget(client);
+
+  QStringList captions;
+  for (std::string_view caption : kTabCaptions) captions << QString::fromUtf8(caption.data(), caption.size());
+  tabs_ = new TabControl(captions, {705, 337}, client);
+  tabs_->setObjectName("SSTab1");
+  tabs_->move(8, 8);
+  tabs_->setStyleSheet(kFrameStyle);
+  panel_ = new ValuePanel([this](int tab) { return tabs_->Page(tab); }, client);
+  panel_->SetOptionChecked(1, true);
+  connect(panel_, &ValuePanel::ChannelClicked, this, &MainWindow::SelectChannel);
+
+  chart_frame_ = new QGroupBox(client);
+  chart_frame_->setObjectName("Frame1");
+  chart_frame_->setGeometry(8, 352, 705, 305);
+  chart_frame_->setFont(SansFont(9.75, true));
+  chart_frame_->setStyleSheet(kFrameStyle);
+
+  snapshot_button_ = new QPushButton("S", client);
+  snapshot_button_->setObjectName("Command1");
+  snapshot_button_->setGeometry(8, 664, 33, 21);
+
+  status_line_ = MakeBottomText(client, "Text4", {48, 664, 497, 19}, kStatusGrey);
+  record_counter_ = MakeBottomText(client, "Text2", {552, 664, 65, 19}, palette().color(QPalette::WindowText));
+  record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  navigation_ = new QScrollBar(Qt::Horizontal, client);
+  navigation_->setObjectName("HScroll1");
+  navigation_->setGeometry(624, 664, 89, 25);
+  navigation_->setRange(1, 1);
+  navigation_->setSingleStep(1);
+  navigation_->setPageStep(1);
+  navigation_->setEnabled(false);
+  connect(navigation_, &QScrollBar::valueChanged, this, &MainWindow::ShowCurrentRecord);
+}
+
+int MainWindow::CurrentRecord() const { return navigation_->value(); }
+
+void MainWindow::LoadCaptureFiles(CaptureKind kind) {
+  if (loading_) return;
+  panel_->ApplyChannelTable();
+  panel_->ClearValues();
+  session_.Store().ResetRecordStore();
+
+  const QStringList chosen = choose_files_(kind);
+  if (!chosen.isEmpty()) file_list_ = chosen;
+
+  std::vector<std::string> paths;
+  for (const QString& path : file_list_) paths.push_back(QFile::encodeName(path).toStdString());
+  frame_log_.Clear();
+  loading_ = true;
+  open_kiss_->setEnabled(false);
+  open_text_->setEnabled(false);
+  const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
+  loading_ = false;
+  open_kiss_->setEnabled(true);
+  open_text_->setEnabled(true);
+  SetBusy(false);
+  if (!outcome.unopened.empty()) ShowStatus(outcome.unopened.back() + " could not be opened");
+}
+
+void MainWindow::FileStarted(const std::string& path) {
+  ShowStatus(path);
+  SetBusy(true);
+  QCoreApplication::processEvents();
+  since_event_pass_.start();
+}
+
+void MainWindow::PassPendingEvents() {
+  if (since_event_pass_.elapsed() < kEventPassIntervalMs) return;
+  QCoreApplication::processEvents();
+  since_event_pass_.start();
+}
+
+void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) { frame_log_.Add(count, ax25); }
+
+void MainWindow::FileFinished() { RefreshAfterLoad(); }
+
+void MainWindow::RefreshAfterLoad() {
+  const int count = session_.Store().RecordCount();
+  // With no record the navigation has nothing to move over: it stays at 1
+  // and disabled, rather than running from 1 down to 0.
+  navigation_->setEnabled(count > 0);
+  SetBusy(false);
+  navigation_->setMaximum(std::max(count, 1));
+  SelectChannel(1);
+  ShowCurrentRecord();
+}
+
+void MainWindow::SelectChannel(int channel) {
+  selected_channel_ = channel;
+  const QString name = panel_->NameText(channel);
+  const QString unit = panel_->UnitText(channel);
+  chart_frame_->setTitle(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
+  panel_->Highlight(channel);
+}
+
+void MainWindow::ShowCurrentRecord() {
+  record_counter_->setText(QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordValues(CurrentRecord());
+}
+
+void MainWindow::ShowRecordValues(int record) {
+  if (const TelemetryRecord* values = session_.Store().RecordAt(record)) panel_->ShowValues(*values, decimal_separator_);
+}
+
+void MainWindow::ExportCsv() {
+  ShowStatus(ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_));
+}
+
+void MainWindow::ExportTlm() { ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows())); }
+
+void MainWindow::ShowAboutBox() {
+  if (!about_box_) about_box_ = new AboutBox(this);
+  about_box_->show();
+  about_box_->raise();
+  about_box_->activateWindow();
+}
+
+void MainWindow::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void MainWindow::ShowStatus(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+
+void MainWindow::Exit() {
+  stop_requested_ = true;
+  QApplication::closeAllWindows();
+  QApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window ends the program, also in the middle of a load.
+  stop_requested_ = true;
+  if (about_box_) about_box_->close();
+  event->accept();
+}
+
+}  // namespace zk5

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+#include "input/load_listener.h"
+#include "input/telemetry_session.h"
+#include "ui/frame_log.h"
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace zk5 {
+
+class AboutBox;
+class TabControl;
+class ValuePanel;
+
+// The decoder's window, Form1: menus, the value panel on three tabs, the
+// IV-curve tab, the channel history chart, and the bottom row with the
+// snapshot button, status line, record counter and navigation. It owns the
+// session whose records it shows and is the listener of every load.
+class MainWindow : public QMainWindow, private LoadListener {
+  Q_OBJECT
+ public:
+  // Answers the file dialog: the paths chosen, in order, or none when the
+  // dialog was cancelled.
+  using FileChooser = std::function<QStringList(CaptureKind)>;
+
+  MainWindow();
+  ~MainWindow() override;
+
+  // Tests stand in for the user at the file dialog.
+  void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
+
+  const TelemetrySession& Session() const { return session_; }
+  const FrameLog& KissFrameLog() const { return frame_log_; }
+  const QStringList& FileList() const { return file_list_; }
+  int SelectedChannel() const { return selected_channel_; }
+  int CurrentRecord() const;
+
+  void LoadCaptureFiles(CaptureKind kind);
+  void SelectChannel(int channel);
+  void ShowCurrentRecord();
+  void ShowRecordValues(int record);
+  void ExportCsv();
+  void ExportTlm();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // LoadListener
+  void FileStarted(const std::string& path) override;
+  void PassPendingEvents() override;
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
+  void FileFinished() override;
+  bool StopRequested() const override { return stop_requested_; }
+
+  void RefreshAfterLoad();
+  void BuildMenus();
+  void BuildClientArea();
+  void ShowAboutBox();
+  void SetBusy(bool busy);
+  void ShowStatus(const std::string& text);
+  void Exit();
+
+  TelemetrySession session_;
+  std::string decimal_separator_;
+  FrameLog frame_log_;
+  QStringList file_list_;
+  FileChooser choose_files_;
+  int selected_channel_ = 0;
+  bool loading_ = false;
+  bool busy_ = false;
+  bool stop_requested_ = false;
+  QElapsedTimer since_event_pass_;
+
+  TabControl* tabs_ = nullptr;
+  ValuePanel* panel_ = nullptr;
+  QGroupBox* chart_frame_ = nullptr;
+  QPushButton* snapshot_button_ = nullptr;
+  QLineEdit* status_line_ = nullptr;
+  QLineEdit* record_counter_ = nullptr;
+  QScrollBar* navigation_ = nullptr;
+  QAction* open_kiss_ = nullptr;
+  QAction* open_text_ = nullptr;
+  QPointer<AboutBox> about_box_;
+};
+
+}  // namespace zk5

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/channel_table.h"
+#include "core/telemetry_record.h"
+#include "export/tlm_report.h"
+#include "ui/panel_layout.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace zk5 {
+
+// The 74 channel rows of the value panel: option button Option1(i), name
+// label Label1(i), value box Text1(i) and unit label Label2(i), built from
+// the panel layout table onto the tab pages.
+class ValuePanel : public QObject {
+  Q_OBJECT
+ public:
+  // `page` gives the tab page of a tab index; `hidden_parent` takes the rows
+  // that lie outside the visible window.
+  ValuePanel(const std::function<QWidget*(int)>& page, QWidget* hidden_parent);
+
+  void ApplyChannelTable();
+  void ClearValues();
+  void ShowValues(const TelemetryRecord& record, const std::string& decimal_separator);
+  // Highlights the selected channel's box and clears every other option button.
+  void Highlight(int channel);
+  void SetOptionChecked(int channel, bool checked);
+
+  QString NameText(int channel) const;
+  QString UnitText(int channel) const;
+  // What the rows show now, user edits included: what the TLM report prints.
+  std::array<PanelRow, kChannelCount> Rows() const;
+  std::array<std::string, kChannelCount> Names() const;
+
+ signals:
+  void ChannelClicked(int channel);
+
+ private:
+  struct Row {
+    QRadioButton* option;
+    QLabel* name;
+    QLineEdit* value;
+    QLabel* unit;
+  };
+
+  QGroupBox* MakeFrame(const PanelFrame& frame, QWidget* page);
+  void MakeRow(int channel, QWidget* parent, QPoint origin, const RowGeometry& geometry);
+
+  std::array<Row, kChannelCount> rows_{};
+};
+
+}  // namespace zk5
