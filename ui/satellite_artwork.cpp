@@ -22,9 +22,9 @@ namespace zk5 {
 namespace {
 
 // ---- The satellite, in millimetres of its body frame ----------------------
-// Origin at the centre of the cube, +Z up; the antennas sit on the bottom deck. Each face
-// is drawn in its own flat coordinates, 0..100 mm across and down as seen
-// from outside.
+// Origin at the centre of the cube, +Z up; the antennas sit on the bottom
+// deck. Each face is drawn in its own flat coordinates, 0..100 mm across and
+// down as seen from outside.
 
 constexpr float kHalfEdge = 50.0F;
 constexpr qreal kFaceEdge = 100.0;
@@ -37,7 +37,7 @@ constexpr qreal kApertureRadius = 12.0;  // camera mount, over the middle of its
 constexpr qreal kLensRadius = 6.5;
 
 // The three-quarter view: turned about the vertical, tipped towards the viewer
-// to show the antenna deck, and rolled a little so it does not sit square.
+// to show the top deck, and rolled a little so it does not sit square.
 constexpr float kYawDegrees = 36.0F;
 constexpr float kTiltDegrees = 28.0F;
 constexpr float kRollDegrees = -9.0F;
@@ -81,7 +81,7 @@ constexpr std::array<Antenna, 4> kAntennas{{
 // How much of the satellite to draw: the picture gets everything, small icons
 // only what still reads at their size.
 enum class FaceDetail {
-  kPlain,       // one shaded plate edged in bright metal
+  kPlain,       // one shaded plate
   kCellLines,   // the plate divided into four cells by bright lines
   kSolarCells,  // frame, rails, circuit board and chamfered cells
 };
@@ -107,7 +107,8 @@ constexpr std::uint32_t kStarSeed = 0x5A4B35;
 constexpr qreal kBrightStarLevel = 215.0;  // stars above this level get a glow
 
 constexpr qreal kPlanetRadius = 420.0;
-constexpr QPointF kPlanetCentreFromBottomLeft(95.0, 420.0 - 46.0);  // right and down
+constexpr qreal kLimbHeight = 46.0;  // above the bottom edge, at its highest
+constexpr QPointF kPlanetCentreFromBottomLeft(95.0, kPlanetRadius - kLimbHeight);
 constexpr qreal kAtmosphereDepth = 12.0;
 
 // ---- The icon ----------------------------------------------------------------
@@ -117,7 +118,7 @@ constexpr int kSmallestIconWithCellLines = 32;
 constexpr int kSmallestIconWithCells = 48;
 constexpr int kSmallestIconWithCamera = 64;
 constexpr int kSmallestIconWithAntennas = 32;
-constexpr qreal kIconAntennaLength = 80.0;
+constexpr qreal kIconAntennaLength = 100.0;
 constexpr qreal kIconMargin = 0.03;  // of the icon size, on every side
 // A mid grey stands out from light and dark backgrounds alike.
 constexpr qreal kIconAntennaGrey = 135.0;
@@ -242,8 +243,8 @@ void DrawPlainFace(QPainter& painter, qreal light, bool cellLines) {
     painter.drawRect(whole);
     return;
   }
-  painter.setPen(QPen(Grey(130 + 125 * light), 0));  // width 0: one pixel at any scale
-  painter.setBrush(Grey(15 + 110 * light));
+  painter.setPen(QPen(Grey(105 + 120 * light), 0));  // width 0: one pixel at any scale
+  painter.setBrush(Grey(12 + 75 * light));
   painter.drawRect(whole);
   painter.drawLine(QPointF(kFaceEdge / 2, 0), QPointF(kFaceEdge / 2, kFaceEdge));
   painter.drawLine(QPointF(0, kFaceEdge / 2), QPointF(kFaceEdge, kFaceEdge / 2));
@@ -254,7 +255,6 @@ void DrawCubeFace(QPainter& painter, const CubeView& view, const CubeFace& face,
   const qreal light = Illumination(view, face);
   painter.save();
   painter.setTransform(view.FaceTransform(face), true);
-  const QRectF whole(0, 0, kFaceEdge, kFaceEdge);
   if (detail.faces != FaceDetail::kSolarCells) {
     DrawPlainFace(painter, light, detail.faces == FaceDetail::kCellLines);
     painter.restore();
@@ -262,12 +262,12 @@ void DrawCubeFace(QPainter& painter, const CubeView& view, const CubeFace& face,
   }
   painter.setPen(Qt::NoPen);
   painter.setBrush(Grey(85 + 150 * light));
-  painter.drawRect(whole);
+  painter.drawRect(QRectF(0, 0, kFaceEdge, kFaceEdge));
 
+  // A deck sees the rails end-on, a side face sees them full length.
   const bool isDeck = face.normal.z() != 0;
-  // The deck sees the rails end-on, a side face sees them full length.
-  const QRectF board = isDeck ? QRectF(kRailWidth, kRailWidth, kFaceEdge - 2 * kRailWidth, kFaceEdge - 2 * kRailWidth)
-                              : QRectF(kRailWidth, kPanelInset, kFaceEdge - 2 * kRailWidth, kFaceEdge - 2 * kPanelInset);
+  const qreal top = isDeck ? kRailWidth : kPanelInset;
+  const QRectF board(kRailWidth, top, kFaceEdge - 2 * kRailWidth, kFaceEdge - 2 * top);
   DrawSolarPanel(painter, board, light);
   if (face.carriesCamera && detail.camera) DrawCameraAperture(painter, light);
   painter.restore();
@@ -291,7 +291,7 @@ void DrawAntennas(QPainter& painter, const CubeView& view, const CubeDetail& det
 // A dark rim around the cube's silhouette: each visible face stroked twice as
 // wide as the rim, so that the faces drawn over it leave only the outer half.
 void DrawOutlineBacking(QPainter& painter, const CubeView& view, const CubeDetail& detail) {
-  painter.setPen(QPen(Grey(25), 2 * detail.outlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.setPen(QPen(Grey(25), 2 * detail.outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Grey(25));
   for (const CubeFace& face : kCubeFaces) {
     if (view.FacesViewer(face)) painter.drawPolygon(view.FaceOutline(face));
@@ -382,7 +382,9 @@ QRectF SatelliteBounds(const CubeDetail& detail) {
     }
   }
   if (detail.antennaLength > 0) {
-    for (const Antenna& antenna : kAntennas) points << view.Project(AntennaTip(antenna, detail.antennaLength));
+    for (const Antenna& antenna : kAntennas) {
+      points << view.Project(AntennaTip(antenna, detail.antennaLength));
+    }
   }
   return points.boundingRect();
 }
@@ -390,14 +392,15 @@ QRectF SatelliteBounds(const CubeDetail& detail) {
 // The icon at one size, the satellite scaled to fill it.
 QPixmap RenderIcon(int size) {
   const bool antennas = size >= kSmallestIconWithAntennas;
-  const qreal lineWidth = std::max(1.0, size / 64.0);
+  const qreal outlineWidth = std::max(1.0, size / 64.0);
+  const qreal antennaWidth = std::max(1.0, size / 110.0);
   const FaceDetail faces = size >= kSmallestIconWithCells       ? FaceDetail::kSolarCells
                            : size >= kSmallestIconWithCellLines ? FaceDetail::kCellLines
                                                                 : FaceDetail::kPlain;
-  const CubeDetail detail{faces, size >= kSmallestIconWithCamera, lineWidth,
-                          antennas ? kIconAntennaLength : 0.0, lineWidth, kIconAntennaGrey};
+  const CubeDetail detail{faces, size >= kSmallestIconWithCamera, outlineWidth,
+                          antennas ? kIconAntennaLength : 0.0, antennaWidth, kIconAntennaGrey};
   const QRectF bounds = SatelliteBounds(detail);
-  const qreal room = size * (1 - 2 * kIconMargin) - lineWidth;
+  const qreal room = size * (1 - 2 * kIconMargin) - outlineWidth;
   const qreal pixelsPerMm = room / std::max(bounds.width(), bounds.height());
   const QPointF centre = QPointF(size / 2.0, size / 2.0) - bounds.center() * pixelsPerMm;
 
@@ -413,12 +416,14 @@ QPixmap RenderIcon(int size) {
 }  // namespace
 
 QPixmap CubeSatellitePicture(QSize size) {
+  if (size.isEmpty()) return QPixmap();
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   // Keep the design's proportions and centre it; the sky fills any margin.
-  const qreal scale = std::min(size.width() / kPictureDesignSize.width(), size.height() / kPictureDesignSize.height());
+  const qreal scale = std::min(size.width() / kPictureDesignSize.width(),
+                               size.height() / kPictureDesignSize.height());
   painter.translate((size.width() - kPictureDesignSize.width() * scale) / 2,
                     (size.height() - kPictureDesignSize.height() * scale) / 2);
   painter.scale(scale, scale);
