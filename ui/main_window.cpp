@@ -17,6 +17,8 @@
 #include "export/tlm_report.h"
 #include "ui/about_box.h"
 #include "ui/fonts.h"
+#include "ui/history_chart.h"
+#include "ui/iv_plot.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/tab_control.h"
@@ -125,6 +127,11 @@ void MainWindow::BuildClientArea() {
   chart_frame_->setGeometry(8, 352, 705, 305);
   chart_frame_->setFont(SansFont(9.75, true));
   chart_frame_->setStyleSheet(kFrameStyle);
+  chart_ = new HistoryChart(chart_frame_);
+  connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(selected_channel_); });
+
+  iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
+  connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
 
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
@@ -203,11 +210,17 @@ void MainWindow::SelectChannel(int channel) {
   const QString unit = panel_->UnitText(channel);
   chart_frame_->setTitle(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
   panel_->Highlight(channel);
+  ChartChannelHistory(channel);
 }
+
+void MainWindow::ChartChannelHistory(int channel) { chart_->ChartChannelHistory(channel, session_.Store()); }
+
+void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().RecordAt(CurrentRecord())); }
 
 void MainWindow::ShowCurrentRecord() {
   record_counter_->setText(QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
   ShowRecordValues(CurrentRecord());
+  RedrawIvPlot();
 }
 
 void MainWindow::ShowRecordValues(int record) {

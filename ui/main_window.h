@@ -21,6 +21,8 @@ class QScrollBar;
 namespace zk5 {
 
 class AboutBox;
+class HistoryChart;
+class IvPlot;
 class TabControl;
 class ValuePanel;
 
@@ -51,6 +53,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   void SelectChannel(int channel);
   void ShowCurrentRecord();
   void ShowRecordValues(int record);
+  void ChartChannelHistory(int channel);
+  void RedrawIvPlot();
   void ExportCsv();
   void ExportTlm();
 
@@ -87,6 +91,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   TabControl* tabs_ = nullptr;
   ValuePanel* panel_ = nullptr;
   QGroupBox* chart_frame_ = nullptr;
+  HistoryChart* chart_ = nullptr;
+  IvPlot* iv_plot_ = nullptr;
   QPushButton* snapshot_button_ = nullptr;
   QLineEdit* status_line_ = nullptr;
   QLineEdit* record_counter_ = nullptr;

@@ -1,0 +1,108 @@
+#include "ui/history_chart.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+namespace zk5 {
+namespace {
+
+// The series setting is the series' pen width in hundredths of a pixel: 1 in
+// bar mode, where the bars are drawn without an outline (an antialiased
+// outline would hide thin bars and cost a great deal at thousands of bars),
+// and 100 in line mode, a line one pixel wide.
+constexpr float kBarSeriesSetting = 1;
+constexpr float kLineSeriesSetting = 100;
+
+QPen SeriesPen(float setting, const QColor& color) {
+  const double width = setting / 100.0;
+  return width < 0.5 ? QPen(Qt::NoPen) : QPen(color, width);
+}
+
+const QColor kSeriesColor(0, 90, 170);
+
+}  // namespace
+
+HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame), plot_(new QCustomPlot(frame)) {
+  plot_->setObjectName("MSChart1");
+  plot_->setGeometry(8, 16, 689, 281);
+  plot_->setToolTip("graphical value");
+  plot_->setNoAntialiasingOnDrag(true);
+  plot_->setBackground(frame->palette().color(QPalette::Window));
+
+  // Labels are record numbers: whole steps only, as many as fit.
+  QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
+  ticker->setTickStep(1);
+  ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+  plot_->xAxis->setTicker(ticker);
+
+  bars_ = new QCPBars(plot_->xAxis, plot_->yAxis);
+  bars_->setAntialiased(false);
+  bars_->setBrush(kSeriesColor);
+  bars_->setWidth(0.8);
+  line_ = plot_->addGraph();
+  line_->setAntialiased(false);
+
+  mode_check_ = new QCheckBox("B", frame);
+  mode_check_->setObjectName("Check2");
+  mode_check_->setGeometry(664, 280, 25, 17);
+  mode_check_->setChecked(true);
+  refill_check_ = new QCheckBox("B", frame);
+  refill_check_->setObjectName("Check1");
+  refill_check_->setGeometry(664, 304, 25, 17);
+  refill_check_->setChecked(true);
+  for (QCheckBox* check : {mode_check_, refill_check_}) {
+    check->setStyleSheet("QCheckBox { spacing: 2px; } QCheckBox::indicator { width: 11px; height: 11px; }");
+    check->raise();
+    connect(check, &QCheckBox::clicked, this, &HistoryChart::CheckClicked);
+  }
+}
+
+bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
+
+void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
+  const bool bars = BarMode();
+  series_setting_ = bars ? kBarSeriesSetting : kLineSeriesSetting;
+  series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
+  series_->setPen(SeriesPen(series_setting_, kSeriesColor));
+
+  const int count = store.RecordCount();
+  QVector<double> keys(count);
+  QVector<double> values(count);
+  for (int r = 1; r <= count; ++r) {
+    keys[r - 1] = r;
+    values[r - 1] = store.RecordAt(r)->values[static_cast<std::size_t>(channel)];
+  }
+  bars_->setVisible(bars);
+  line_->setVisible(!bars);
+  if (bars) {
+    bars_->setData(keys, values, true);
+    line_->data()->clear();
+  } else {
+    line_->setData(keys, values, true);
+    bars_->data()->clear();
+  }
+
+  plot_->xAxis->setRange(0.5, std::max(count, 1) + 0.5);
+  if (count > 0) {
+    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
+    // Bars grow from 0, so the value axis always holds 0 in bar mode.
+    QCPRange range(bars ? std::min(*low, 0.0) : *low, bars ? std::max(*high, 0.0) : *high);
+    if (range.size() == 0) range = QCPRange(range.lower - 1, range.upper + 1);
+    plot_->yAxis->setRange(range);
+    plot_->yAxis->scaleRange(1.05, range.center());
+  }
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+int HistoryChart::RowCount() const { return series_ ? series_->interface1D()->dataCount() : 0; }
+
+double HistoryChart::RowKey(int row) const { return series_->interface1D()->dataMainKey(row - 1); }
+
+double HistoryChart::RowValue(int row) const { return series_->interface1D()->dataMainValue(row - 1); }
+
+bool HistoryChart::ShowsBars() const { return series_ == bars_; }
+
+}  // namespace zk5

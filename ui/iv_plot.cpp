@@ -1,0 +1,177 @@
+#include "ui/iv_plot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <cmath>
+
+#include "export/number_format.h"
+#include "ui/canvas.h"
+#include "ui/control_names.h"
+#include "ui/fonts.h"
+
+namespace zk5 {
+namespace {
+
+struct PanelButton {
+  const char* caption;
+  QRect geometry;  // on the tab page
+};
+constexpr std::array<PanelButton, kIvCurveCount> kPanelButtons{{
+    {"Panel Z+ X+", {8, 32, 105, 13}},
+    {"Panel Z+ X-", {8, 48, 81, 13}},
+    {"Panel Z- Y-", {8, 64, 113, 13}},
+    {"Panel Z+ Y+", {8, 80, 97, 13}},
+}};
+
+const QColor kWindowGrey(240, 240, 240);
+const QColor kGridGrey(192, 192, 192);
+const QColor kPointBlue(0, 0, 255);
+constexpr int kPointRadius = 2;
+constexpr int kVoltageGridStep = 100;  // mV
+constexpr QPoint kCurveIdPosition{350, 20};
+// The y-axis labels stand this far right in their strip before moving to x 1.
+constexpr int kYLabelMarkX = 25;
+
+// Nearest whole number, halves to even.
+long long Round(double value) { return std::llrint(value); }
+
+QString Fixed2(float value, const std::string& separator) {
+  return QString::fromStdString(FormatFixed2(value, separator));
+}
+
+}  // namespace
+
+IvPlot::IvPlot(QWidget* page, std::string decimal_separator)
+    : QObject(page), decimal_separator_(std::move(decimal_separator)) {
+  QPalette grey_palette = page->palette();
+  grey_palette.setColor(QPalette::Window, kWindowGrey);
+  for (int i = 0; i < kIvCurveCount; ++i) {
+    auto* button = new QRadioButton(kPanelButtons[i].caption, page);
+    button->setObjectName(ControlName("Option2", i));
+    button->setGeometry(kPanelButtons[i].geometry);
+    button->setFont(SansFont(8.25));
+    button->setStyleSheet("QRadioButton::indicator { width: 11px; height: 11px; }");
+    connect(button, &QRadioButton::clicked, this, &IvPlot::PanelClicked);
+    panels_[static_cast<std::size_t>(i)] = button;
+  }
+  panels_[0]->setChecked(true);
+
+  panel_label_ = new QLabel(page);
+  panel_label_->setObjectName("Label3");
+  panel_label_->setGeometry(128, 32, 65, 33);
+  panel_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  panel_label_->setFont(SansFont(13.5));
+
+  values_ = new QListWidget(page);
+  values_->setObjectName("List2");
+  values_->setGeometry(8, 104, 177, 200);
+  values_->setFont(MonospaceFont(8.25));
+
+  const QColor window_text = QApplication::palette().color(QPalette::WindowText);
+  y_axis_ = new Canvas({33, 273}, 0, kWindowGrey, window_text, page);
+  y_axis_->setObjectName("Picture4");
+  y_axis_->move(192, 32);
+  plot_ = new Canvas({457, 273}, 2, QApplication::palette().color(QPalette::Button),
+                     QApplication::palette().color(QPalette::ButtonText), page);
+  plot_->setObjectName("Picture1");
+  plot_->move(224, 32);
+  x_axis_ = new Canvas({457, 17}, 0, kWindowGrey, window_text, page);
+  x_axis_->setObjectName("Picture3");
+  x_axis_->move(216, 304);
+}
+
+int IvPlot::TickedPanel() const {
+  for (int i = 0; i < kIvCurveCount; ++i) {
+    if (panels_[static_cast<std::size_t>(i)]->isChecked()) return i;
+  }
+  return 0;
+}
+
+void IvPlot::RedrawIvPlot(const TelemetryRecord* record) {
+  const int panel = TickedPanel();
+  panel_label_->setText(QString::fromUtf8(kIvPanelNames[static_cast<std::size_t>(panel)].data()));
+  values_->clear();
+  y_axis_->Clear();
+  plot_->Clear();
+  x_axis_->Clear();
+
+  const IvCurve curve = record ? record->curves[static_cast<std::size_t>(panel)] : IvCurve{};
+  const Maxima max = ListValues(curve);
+
+  // Scales: the largest voltage lands on the last column, the largest current
+  // on row 1. A maximum that is not above 0 leaves its scale at 0.
+  const double sx = max.voltage > 0 ? (plot_->Width() - 1) / static_cast<double>(max.voltage) : 0;
+  const double sy = max.current > 0 ? (plot_->Height() - 1) / static_cast<double>(max.current) : 0;
+
+  DrawVoltageGrid(sx, max.voltage);
+  DrawCurrentGrid(sy, max.current);
+  DrawPoints(curve, sx, sy);
+
+  if (record) {
+    plot_->SetPixel(kCurveIdPosition.x(), kCurveIdPosition.y(), kWindowGrey);
+    plot_->WriteText("IV curve ID: " + QString::fromStdString(FormatWholeNumber(record->values[1])));
+  }
+}
+
+IvPlot::Maxima IvPlot::ListValues(const IvCurve& curve) {
+  Maxima max;
+  for (int p = 1; p <= kIvPointCount; ++p) {
+    const IvPoint& point = curve.points[static_cast<std::size_t>(p - 1)];
+    values_->addItem(QString("I%1 : %2 \u00B5A").arg(p).arg(Fixed2(point.current, decimal_separator_)));
+    if (point.current > max.current) max.current = point.current;
+    values_->addItem(QString("V%1 : %2 mV").arg(p).arg(Fixed2(point.voltage, decimal_separator_)));
+    if (point.voltage > max.voltage) max.voltage = point.voltage;
+  }
+  values_->addItem(QString("max v : %1 mV").arg(Fixed2(max.voltage, decimal_separator_)));
+  values_->addItem(QString("max i : %1 \u00B5A").arg(Fixed2(max.current, decimal_separator_)));
+  return max;
+}
+
+// A grey vertical line every 100 mV, its label on the x-axis strip.
+void IvPlot::DrawVoltageGrid(double sx, float max_voltage) {
+  const long long last = Round(max_voltage);
+  for (long long t = 0; t <= last; t += kVoltageGridStep) {
+    const int x = static_cast<int>(Round(static_cast<double>(t) * sx));
+    plot_->Line(x, 0, x, plot_->Height(), kGridGrey);
+    x_axis_->SetPixel(static_cast<int>(Round(static_cast<double>(t) * sx + 2)), 1, kWindowGrey);
+    x_axis_->WriteNumber(t);
+  }
+}
+
+// A grey horizontal line every tenth of the largest current (rounded), or
+// every whole µA when that tenth rounds to 0; its label on the y-axis strip.
+void IvPlot::DrawCurrentGrid(double sy, float max_current) {
+  const long long step = Round(std::fabs(max_current / 10.0));
+  const long long last = Round(max_current);
+  const int h = plot_->Height();
+  for (long long t = 0; t <= last; t += step == 0 ? 1 : step) {
+    const int y = static_cast<int>(Round(h - sy * static_cast<double>(t)));
+    plot_->Line(0, y, plot_->Width(), y, kGridGrey);
+    y_axis_->SetPixel(kYLabelMarkX, static_cast<int>(Round(y_axis_->Height() - sy * static_cast<double>(t))),
+                      kWindowGrey);
+    y_axis_->SetTextPosition({1, y_axis_->TextPosition().y()});
+    y_axis_->WriteNumber(t);
+  }
+}
+
+// The eight points as numbered blue dots; a line leads to each point from the
+// one before when the point itself lies off the top row and the left column.
+void IvPlot::DrawPoints(const IvCurve& curve, double sx, double sy) {
+  std::array<QPoint, kIvPointCount> position;
+  for (std::size_t p = 0; p < position.size(); ++p) {
+    position[p] = {static_cast<int>(Round(curve.points[p].voltage * sx)),
+                   static_cast<int>(Round(plot_->Height() - sy * curve.points[p].current))};
+  }
+  for (std::size_t p = 0; p < position.size(); ++p) {
+    plot_->FilledCircle(position[p].x(), position[p].y(), kPointRadius, kPointBlue);
+    plot_->WriteNumber(static_cast<long long>(p + 1));
+    if (p >= 1 && position[p].x() >= 1 && position[p].y() >= 1) {
+      plot_->Line(position[p - 1].x(), position[p - 1].y(), position[p].x(), position[p].y(), kPointBlue);
+    }
+  }
+}
+
+}  // namespace zk5
