@@ -2,9 +2,12 @@
 // would through "Open Kissfile" or "Open TextFile", shows one tab and saves a
 // picture of the window. Used to keep docs/window.png up to date.
 //
-//   window-screenshot (--kiss | --text) [--tab N] [--channel C] OUT.png FILE...
+//   window-screenshot (--kiss | --text) [--tab N] [--channel C] [--line]
+//                     [--panel P] OUT.png FILE...
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QCommandLineParser>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -22,6 +25,8 @@ int main(int argc, char* argv[]) {
   parser.addOption({"text", "The FILEs are hex-text captures."});
   parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
   parser.addOption({"channel", "The channel to select after the load.", "C"});
+  parser.addOption({"line", "Show the chart as a line (untick Check2)."});
+  parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
   parser.addPositionalArgument("OUT.png", "The picture to write.");
   parser.addPositionalArgument("FILE", "Captures to load.", "FILE...");
   parser.process(app);
@@ -36,6 +41,10 @@ int main(int argc, char* argv[]) {
     window.LoadCaptureFiles(parser.isSet("text") ? zk5::CaptureKind::kHexText : zk5::CaptureKind::kKiss);
   }
   if (parser.isSet("channel")) window.SelectChannel(parser.value("channel").toInt());
+  if (parser.isSet("line")) window.findChild<QCheckBox*>("Check2")->click();
+  if (parser.isSet("panel")) {
+    window.findChild<QRadioButton*>(QString("Option2_%1").arg(parser.value("panel")))->click();
+  }
   window.findChild<QTabBar*>()->setCurrentIndex(parser.value("tab").toInt());
   QApplication::processEvents();
   if (!window.grab().save(out)) {
