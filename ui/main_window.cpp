@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +9,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -66,7 +69,7 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
 
 }  // namespace
 
-MainWindow::MainWindow() : decimal_separator_(LocaleDecimalSeparator()) {
+MainWindow::MainWindow(const QString& program_dir) : decimal_separator_(LocaleDecimalSeparator()) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
@@ -80,6 +83,7 @@ MainWindow::MainWindow() : decimal_separator_(LocaleDecimalSeparator()) {
   choose_files_ = [this](CaptureKind kind) { return DialogChoice(this, kind); };
   BuildMenus();
   BuildClientArea();
+  PrepareSnapshot(QFile::encodeName(program_dir).toStdString());
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
@@ -136,6 +140,7 @@ void MainWindow::BuildClientArea() {
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(8, 664, 33, 21);
+  connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
 
   status_line_ = MakeBottomText(client, "Text4", {48, 664, 497, 19}, kStatusGrey);
   record_counter_ = MakeBottomText(client, "Text2", {552, 664, 65, 19}, palette().color(QPalette::WindowText));
@@ -256,6 +261,43 @@ void MainWindow::Exit() {
   stop_requested_ = true;
   QApplication::closeAllWindows();
   QApplication::quit();
+}
+
+void MainWindow::PrepareSnapshot(const std::string& program_dir) {
+  snapshot_settings_ = DefaultSnapshotSettings(program_dir);
+  ReadConfiguration(program_dir, snapshot_settings_);
+  snapshot_button_->setVisible(snapshot_settings_.button_shown);
+}
+
+void MainWindow::SizeSnapshotCanvas() { snapshot_canvas_ = QPixmap(centralWidget()->size()); }
+
+void MainWindow::SetSnapshotHiddenControlsVisible(bool visible) {
+  chart_->RefillCheck()->setVisible(visible);
+  snapshot_button_->setVisible(visible && snapshot_settings_.button_shown);
+}
+
+void MainWindow::SaveSnapshot() {
+  SetSnapshotHiddenControlsVisible(false);
+  QCoreApplication::processEvents();
+  snapshot_canvas_ = centralWidget()->grab(QRect(QPoint(0, 0), snapshot_canvas_.size()));
+  const SnapshotPaths paths = SnapshotPathsFor(snapshot_settings_.image_path, session_.InputPath());
+  const bool saved = snapshot_canvas_.save(FromLocalPath(paths.bmp), "BMP");
+  ShowStatus(paths.bmp + (saved ? " saved" : " could not be saved"));
+  SetSnapshotHiddenControlsVisible(true);
+  if (!saved) return;
+
+  QStringList arguments;
+  for (const std::string& argument : ConverterArguments(paths.bmp)) arguments << FromLocalPath(argument);
+  if (!QProcess::startDetached(kConverterProgram, arguments)) {
+    QMessageBox::information(this, "Error", "nconvert.exe not found");
+    return;
+  }
+  ShowStatus(paths.png + " converted and saved");
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (snapshot_canvas_.isNull()) SizeSnapshotCanvas();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

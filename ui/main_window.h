@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 
@@ -11,6 +13,7 @@
 #include "input/load_listener.h"
 #include "input/telemetry_session.h"
 #include "ui/frame_log.h"
+#include "ui/snapshot_settings.h"
 
 class QAction;
 class QGroupBox;
@@ -37,7 +40,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   // dialog was cancelled.
   using FileChooser = std::function<QStringList(CaptureKind)>;
 
-  MainWindow();
+  // `program_dir` holds conf.ini and is where snapshots go by default.
+  explicit MainWindow(const QString& program_dir = QCoreApplication::applicationDirPath());
   ~MainWindow() override;
 
   // Tests stand in for the user at the file dialog.
@@ -57,9 +61,12 @@ class MainWindow : public QMainWindow, private LoadListener {
   void RedrawIvPlot();
   void ExportCsv();
   void ExportTlm();
+  void SaveSnapshot();
+  const SnapshotSettings& Snapshot() const { return snapshot_settings_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // LoadListener
@@ -70,6 +77,9 @@ class MainWindow : public QMainWindow, private LoadListener {
   bool StopRequested() const override { return stop_requested_; }
 
   void RefreshAfterLoad();
+  void PrepareSnapshot(const std::string& program_dir);
+  void SizeSnapshotCanvas();
+  void SetSnapshotHiddenControlsVisible(bool visible);
   void BuildMenus();
   void BuildClientArea();
   void ShowAboutBox();
@@ -87,6 +97,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   bool busy_ = false;
   bool stop_requested_ = false;
   QElapsedTimer since_event_pass_;
+  SnapshotSettings snapshot_settings_;
+  QPixmap snapshot_canvas_;  // the client area as the last snapshot copied it
 
   TabControl* tabs_ = nullptr;
   ValuePanel* panel_ = nullptr;

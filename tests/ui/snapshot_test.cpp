@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "tests/input/input_fixtures.h"
+#include "tools/capture_generator.h"
+#include "ui/main_window.h"
+#include "ui/snapshot_settings.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+TEST(ConfigurationLine, Table) {
+  struct Case {
+    const char* line;
+    const char* image_path;  // after the line, starting from "/prog/"
+    bool button_shown;       // starting from hidden
+  };
+  const Case cases[] = {
+      {"SCREENSHOT=NO", "/prog/", false},
+      {"screenshot = Yes", "/prog/", true},
+      {"SCREENSHOT=", "/prog/", false},
+      {"SCREENSHOT = yes please", "/prog/", false},
+      {"IMAGE_PATH=/home/ann/Snaps", "/home/ann/Snaps", false},  // case kept, nothing added
+      {"image_path =  /a=b/images/  ", "/a=b/images/", false},   // split at the first "="
+      {"#IMAGE_PATH=/x", "/prog/", false},
+      {" #IMAGE_PATH=/x", "/prog/", false},  // key "#IMAGE_PATH": ignored
+      {"IMAGE_PATH", "/prog/", false},
+      {"", "/prog/", false},
+      {"OTHER=1", "/prog/", false},
+  };
+  for (const Case& test : cases) {
+    SnapshotSettings settings{"/prog/", false};
+    ApplyConfigurationLine(test.line, settings);
+    EXPECT_EQ(settings.image_path, test.image_path) << test.line;
+    EXPECT_EQ(settings.button_shown, test.button_shown) << test.line;
+  }
+}
+
+TEST(ReadConfiguration, LastLineWinsAndLineEndsMayBeCrLf) {
+  TempDir dir;
+  dir.Write("conf.ini", "#snapshot settings\r\nimage_path = /one/\r\nSCREENSHOT=no\r\nIMAGE_PATH=/two/\r\n");
+  SnapshotSettings settings = DefaultSnapshotSettings(dir.PathOf(""));
+  ReadConfiguration(dir.PathOf(""), settings);
+  EXPECT_EQ(settings.image_path, "/two/");
+  EXPECT_FALSE(settings.button_shown);
+
+  TempDir empty;
+  SnapshotSettings defaults = DefaultSnapshotSettings("/opt/zk5");
+  ReadConfiguration("/opt/zk5", defaults);
+  EXPECT_EQ(defaults.image_path, "/opt/zk5/");
+  EXPECT_TRUE(defaults.button_shown);
+}
+
+TEST(SnapshotPaths, Table) {
+  struct Case {
+    const char* image_path;
+    const char* input_path;
+    const char* bmp;
+    const char* png;
+  };
+  const Case cases[] = {
+      {R"(C:\decoder\)", R"(D:\sat\pass_0412.kss)", R"(C:\decoder\zabrelk5_pass_0412.bmp)",
+       R"(C:\decoder\zabrelk5_pass_0412.png)"},
+      {R"(C:\decoder\)", R"(D:\sat\pass_0412.txt)", R"(C:\decoder\zabrelk5_pass_0412.txt)",
+       R"(C:\decoder\zabrelk5_pass_0412.txt)"},
+      {"/snaps/", "", "/snaps/zabrelk5_", "/snaps/zabrelk5_"},
+      {"/snaps/", "/sat/kss_dump.kss", "/snaps/zabrelk5_bmp_dump.bmp", "/snaps/zabrelk5_png_dump.png"},
+      {"/snaps/", "/sat/PASS.KSS", "/snaps/zabrelk5_PASS.KSS", "/snaps/zabrelk5_PASS.KSS"},
+      {"/snaps/", "/sat/pass0412", "/snaps/zabrelk5_pass0412", "/snaps/zabrelk5_pass0412"},
+      {"/snaps", "/sat/pass.kss", "/snapszabrelk5_pass.bmp", "/snapszabrelk5_pass.png"},
+      // The folder's own name is never rewritten.
+      {"/kss/bmp/", "/sat/pass.kss", "/kss/bmp/zabrelk5_pass.bmp", "/kss/bmp/zabrelk5_pass.png"},
+  };
+  for (const Case& test : cases) {
+    const SnapshotPaths paths = SnapshotPathsFor(test.image_path, test.input_path);
+    EXPECT_EQ(paths.bmp, test.bmp) << test.input_path;
+    EXPECT_EQ(paths.png, test.png) << test.input_path;
+  }
+}
+
+// A window whose program folder is a temporary one, with a stand-in
+// converter on PATH that writes its arguments, one per line, to a log.
+class SnapshotWindow {
+ public:
+  explicit SnapshotWindow(bool with_converter) {
+    const QByteArray log = QByteArray::fromStdString(dir.PathOf("converter.log"));
+    if (with_converter) {
+      std::filesystem::create_directories(dir.PathOf("bin"));
+      dir.Write("bin/nconvert", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toStdString() + "'\n");
+      QFile::setPermissions(QString::fromStdString(dir.PathOf("bin/nconvert")), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    saved_path_ = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir.PathOf("bin")));
+    dir.Write("conf.ini", "IMAGE_PATH=" + dir.PathOf("snaps dir $(touch pwned)/") + "\n");
+    std::filesystem::create_directories(dir.PathOf("snaps dir $(touch pwned)"));
+    window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
+    window->show();
+  }
+  ~SnapshotWindow() { qputenv("PATH", saved_path_); }
+
+  void Load(const std::string& name) {
+    const std::string path =
+        dir.Write(name, GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 8}).file_bytes);
+    window->SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+    window->LoadCaptureFiles(CaptureKind::kKiss);
+  }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  std::string SnapDir() const { return dir.PathOf("snaps dir $(touch pwned)/"); }
+
+  TempDir dir;
+  std::unique_ptr<MainWindow> window;
+
+ private:
+  QByteArray saved_path_;
+};
+
+std::vector<std::string> LogLines(const std::string& path) {
+  for (int i = 0; i < 200 && !QFile::exists(QString::fromStdString(path)); ++i) QThread::msleep(10);
+  QThread::msleep(50);  // the stand-in may still be writing
+  QFile file(QString::fromStdString(path));
+  std::vector<std::string> lines;
+  if (!file.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) lines.push_back(line.toStdString());
+  }
+  return lines;
+}
+
+TEST(SaveSnapshot, SavesTheWindowWithoutItsSnapshotControlsAndStartsTheConverter) {
+  SnapshotWindow w(true);
+  w.Load("pass_0412.kss");
+  w.window->findChild<QPushButton*>("Command1")->click();
+
+  const std::string bmp = w.SnapDir() + "zabrelk5_pass_0412.bmp";
+  EXPECT_EQ(w.Status().toStdString(), w.SnapDir() + "zabrelk5_pass_0412.png converted and saved");
+  const std::vector<std::string> expected{"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
+                                          "-crop", "1",   "1",            "718", "658", "-quiet",  "-D",  bmp};
+  EXPECT_EQ(LogLines(w.dir.PathOf("converter.log")), expected);
+  EXPECT_FALSE(QFile::exists("pwned"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("pwned"))));
+
+  QImage picture(QString::fromStdString(bmp));
+  ASSERT_EQ(picture.size(), QSize(721, 696));
+  const QColor background(240, 240, 240);
+  for (int y = 664; y < 685; ++y) {
+    for (int x = 8; x < 41; ++x) ASSERT_EQ(picture.pixelColor(x, y), background) << x << "," << y;  // no "S" button
+  }
+  int check2_pixels = 0;  // Check2 stands at 664, 280 of the chart frame at 8, 352
+  for (int y = 632; y < 649; ++y) {
+    for (int x = 672; x < 697; ++x) check2_pixels += picture.pixelColor(x, y) != background;
+  }
+  EXPECT_GT(check2_pixels, 10);
+  EXPECT_TRUE(w.window->findChild<QPushButton*>("Command1")->isVisible());
+  EXPECT_TRUE(w.window->findChild<QCheckBox*>("Check1")->isVisible());
+}
+
+TEST(SaveSnapshot, MissingConverterIsReportedInAMessageBox) {
+  SnapshotWindow w(false);
+  w.Load("pass.kss");
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer poll;  // answers the message box once it is up
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll.stop();
+    text = box->text();
+    title = box->windowTitle();
+    icon = box->icon();
+    box->accept();
+  });
+  poll.start(10);
+  w.window->findChild<QPushButton*>("Command1")->click();
+  EXPECT_EQ(text, "nconvert.exe not found");
+  EXPECT_EQ(title, "Error");
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(w.Status().toStdString(), w.SnapDir() + "zabrelk5_pass.bmp saved");
+}
+
+TEST(SaveSnapshot, UnwritableFolderIsReportedAndNothingConverted) {
+  SnapshotWindow w(true);
+  w.Load("pass.kss");
+  std::filesystem::remove_all(w.SnapDir());
+  w.window->findChild<QPushButton*>("Command1")->click();
+  EXPECT_EQ(w.Status().toStdString(), w.SnapDir() + "zabrelk5_pass.bmp could not be saved");
+  QThread::msleep(100);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("converter.log"))));
+  EXPECT_TRUE(w.window->findChild<QPushButton*>("Command1")->isVisible());
+  EXPECT_TRUE(w.window->findChild<QCheckBox*>("Check1")->isVisible());
+}
+
+TEST(SaveSnapshot, ConfigurationCanHideTheButton) {
+  TempDir dir;
+  dir.Write("conf.ini", "SCREENSHOT=no\n");
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  window.show();
+  EXPECT_FALSE(window.findChild<QPushButton*>("Command1")->isVisible());
+}
+
+}  // namespace
+}  // namespace zk5

@@ -1,0 +1,50 @@
+#pragma once
+
+// Where window snapshots go and whether the snapshot button is shown, as
+// conf.ini beside the program sets them:
+//
+//   # snapshot settings
+//   IMAGE_PATH = /home/ann/snaps/
+//   SCREENSHOT = yes
+//
+// Empty lines and lines starting with "#" are skipped; a line is split at its
+// first "="; key and value are trimmed of blanks. Keys and the SCREENSHOT
+// value are read without regard to letter case; the IMAGE_PATH value keeps
+// its case (folder names are case-sensitive here) and is used as a prefix
+// with nothing added. When a key occurs more than once, the last one wins.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk5 {
+
+struct SnapshotSettings {
+  std::string image_path;   // prefix of snapshot file names
+  bool button_shown = true;
+};
+
+// The settings before conf.ini: snapshots beside the program.
+SnapshotSettings DefaultSnapshotSettings(const std::string& program_dir);
+
+void ApplyConfigurationLine(std::string_view line, SnapshotSettings& settings);
+
+// Applies every line of conf.ini in `program_dir`; a missing or unreadable
+// file changes nothing.
+void ReadConfiguration(const std::string& program_dir, SnapshotSettings& settings);
+
+// A snapshot's files: the BMP is the image path followed by "zabrelk5_" and
+// the capture's file name, with every "kss" of that part replaced by "bmp";
+// the converter's PNG has every "bmp" of that part replaced by "png".
+struct SnapshotPaths {
+  std::string bmp;
+  std::string png;
+};
+SnapshotPaths SnapshotPathsFor(const std::string& image_path, const std::string& input_path);
+
+// The outside converter and its arguments: the BMP path is one argument,
+// whatever it holds.
+inline constexpr char kConverterProgram[] = "nconvert";
+std::vector<std::string> ConverterArguments(const std::string& bmp_path);
+
+}  // namespace zk5
