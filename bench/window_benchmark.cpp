@@ -1,0 +1,141 @@
+// The window under load, measured offscreen in one run and printed as ratios:
+//
+//   build/bench/window_benchmark
+//
+// - a whole window load of a 10,000-frame KISS capture, to the fully
+//   refreshed window, against zabrel-decode --json /dev/null on the same file;
+// - the longest gap between two event passes while a 100,000-frame capture
+//   loads;
+// - one navigation step (values and IV plot) and one channel selection
+//   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "tools/capture_generator.h"
+#include "ui/main_window.h"
+
+namespace zk5 {
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+std::string WriteCapture(int frames) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zk5-window-bench-" + std::to_string(frames) + ".kss")).string();
+  std::ofstream(path, std::ios::binary)
+      << GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = frames / 2,
+                          .experiments_per_housekeeping = 1, .seed = 42})
+             .file_bytes;
+  return path;
+}
+
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void LoadAndDraw(MainWindow& window, const std::string& path) {
+  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  window.findChild<QCustomPlot*>()->replot();
+  QCoreApplication::processEvents();
+}
+
+void WindowLoadAgainstCommand(const std::string& path) {
+  MainWindow window;
+  window.show();
+  const double window_ms = MedianMs(5, [&] { LoadAndDraw(window, path); });
+  const double command_ms = MedianMs(5, [&] {
+    QProcess command;
+    command.setStandardErrorFile(QProcess::nullDevice());
+    command.start(ZABREL_DECODE, {"--kiss", "--json", "/dev/null", QString::fromStdString(path)});
+    command.waitForFinished(-1);
+  });
+  std::printf("P2 window load, 10,000 frames:   window %8.1f ms   zabrel-decode %8.1f ms   ratio %.2f (goal <= 1.5)\n",
+              window_ms, command_ms, window_ms / command_ms);
+}
+
+void LongestStall(const std::string& path) {
+  MainWindow window;
+  window.show();
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+  QTimer::singleShot(0, [&] {
+    clock.start();
+    last = 0;
+    tick.start();
+  });
+  QElapsedTimer total;
+  total.start();
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  const double load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
+  tick.stop();
+  std::printf("P3 100,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
+              load_ms, static_cast<double>(longest) / 1e6);
+}
+
+void StepAndSelection(const std::string& path) {
+  MainWindow window;
+  window.show();
+  LoadAndDraw(window, path);
+  QScrollBar* navigation = window.findChild<QScrollBar*>("HScroll1");
+  int position = 1;
+  const double step_ms = MedianMs(21, [&] {
+    navigation->setValue(++position);
+    QCoreApplication::processEvents();
+  });
+  int channel = 2;
+  const double select_ms = MedianMs(11, [&] {
+    window.SelectChannel(channel++ % 70);
+    window.findChild<QCustomPlot*>()->replot();
+  });
+  std::printf("P4 at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
+              "selection %6.2f ms (%.2f frames, goal < 1)\n",
+              step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
+}
+
+}  // namespace
+}  // namespace zk5
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  const std::string small = zk5::WriteCapture(10000);
+  const std::string large = zk5::WriteCapture(100000);
+  zk5::WindowLoadAgainstCommand(small);
+  zk5::LongestStall(large);
+  zk5::StepAndSelection(large);
+  std::filesystem::remove(small);
+  std::filesystem::remove(large);
+  return 0;
+}
