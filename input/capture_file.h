@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "input/load_listener.h"
+
 namespace zk5 {
 
 // A capture file read front to back in large blocks.
@@ -27,5 +29,27 @@ class CaptureFile {
  private:
   int fd_ = -1;
 };
+
+// The frame of both readers: hands every block of the file to `consume`
+// with an event pass after each, then runs `at_end` and tells the listener
+// that the file is finished. A file that cannot be opened is finished at
+// once (false); a load the listener stops ends without finishing the file.
+template <class Consume, class AtEnd>
+bool ReadCaptureBlocks(const std::string& path, LoadListener& listener, std::vector<char>& block_buffer,
+                       Consume&& consume, AtEnd&& at_end) {
+  CaptureFile file(path);
+  if (!file.IsOpen()) {
+    listener.FileFinished();
+    return false;
+  }
+  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
+    consume(block);
+    listener.PassPendingEvents();
+    if (listener.StopRequested()) return true;
+  }
+  at_end();
+  listener.FileFinished();
+  return true;
+}
 
 }  // namespace zk5

@@ -71,12 +71,6 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
 
 bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                         std::vector<char>& block_buffer) {
-  CaptureFile file(path);
-  if (!file.IsOpen()) {
-    listener.FileFinished();
-    return false;
-  }
-
   FrameBytes frame;
   std::string scratch;
   LineSplitter lines;
@@ -84,14 +78,12 @@ bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListene
     if (const auto kind = ParseHexTextLine(line, frame, scratch)) DecodeFrame(*kind, frame, store);
     listener.PassPendingEvents();
   };
-  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
-    lines.Feed({block.data(), block.size()}, decode_line);
-    listener.PassPendingEvents();
-    if (listener.StopRequested()) return true;
-  }
-  lines.Finish(decode_line);
-  listener.FileFinished();
-  return true;
+  return ReadCaptureBlocks(
+      path, listener, block_buffer,
+      [&](std::span<const char> block) {
+        lines.Feed({block.data(), block.size()}, decode_line);
+      },
+      [&] { lines.Finish(decode_line); });
 }
 
 }  // namespace zk5

@@ -46,12 +46,6 @@ std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
 
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                      std::vector<char>& block_buffer) {
-  CaptureFile file(path);
-  if (!file.IsOpen()) {
-    listener.FileFinished();
-    return false;
-  }
-
   FrameBytes frame;
   KissDeframer deframer;
   auto decode_frame = [&](std::span<const std::uint8_t> kiss_frame) {
@@ -63,13 +57,12 @@ bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& 
     }
     listener.PassPendingEvents();
   };
-  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
-    deframer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()}, decode_frame);
-    listener.PassPendingEvents();
-    if (listener.StopRequested()) return true;
-  }
-  listener.FileFinished();
-  return true;
+  return ReadCaptureBlocks(
+      path, listener, block_buffer,
+      [&](std::span<const char> block) {
+        deframer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()}, decode_frame);
+      },
+      [] {});
 }
 
 }  // namespace zk5
