@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -95,9 +94,8 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const std::s
     written &= WriteOutput(options.json_path, [&](OutputFile& out) { WriteJsonLines(store, out); });
   }
   if (!options.csv_path.empty()) {
-    written &= WriteOutput(options.csv_path, [&](OutputFile& out) {
-      WriteCsvTable(ChannelTableNames(), store, separator, out);
-    });
+    written &= WriteOutput(options.csv_path,
+                           [&](OutputFile& out) { WriteCsvTable(ChannelTableNames(), store, separator, out); });
   }
   if (!options.tlm_path.empty()) {
     written &= WriteOutput(options.tlm_path, [&](OutputFile& out) {
@@ -115,9 +113,10 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const std::s
 std::string Summary(const Options& options, const RecordStore& store, const CountingListener& listener,
                     const BatchOutcome& outcome) {
   const long files_read = listener.files_started - static_cast<long>(outcome.unopened.size());
-  std::string summary = std::to_string(store.RecordCount()) + " records from " + std::to_string(files_read) +
-                        " of " + std::to_string(options.files.size()) + " files";
-  if (options.kind == CaptureKind::kKiss) summary += ", " + std::to_string(listener.accepted_frames) + " frames accepted";
+  std::string summary = std::to_string(store.RecordCount()) + " records from " + std::to_string(files_read) + " of " +
+                        std::to_string(options.files.size()) + " files";
+  if (options.kind == CaptureKind::kKiss)
+    summary += ", " + std::to_string(listener.accepted_frames) + " frames accepted";
   return summary;
 }
 
@@ -165,9 +164,9 @@ int main(int argc, char* argv[]) {
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
   const RecordStore& store = session.Store();
   if (!options.tlm_path.empty() && store.RecordAt(options.tlm_record) == nullptr) {
-    return UsageError(parser, QString("--record %1 names no record: the captures hold %2")
-                                  .arg(options.tlm_record)
-                                  .arg(store.RecordCount()));
+    return UsageError(
+        parser,
+        QString("--record %1 names no record: the captures hold %2").arg(options.tlm_record).arg(store.RecordCount()));
   }
 
   int status = kExitOk;

@@ -9,14 +9,14 @@
 // - one navigation step (values and IV plot) and one channel selection
 //   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTimer>
-#include <qcustomplot.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -35,10 +35,11 @@ constexpr double kFrameMs = 1000.0 / 60;
 std::string WriteCapture(int frames) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("zk5-window-bench-" + std::to_string(frames) + ".kss")).string();
-  std::ofstream(path, std::ios::binary)
-      << GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = frames / 2,
-                          .experiments_per_housekeeping = 1, .seed = 42})
-             .file_bytes;
+  std::ofstream(path, std::ios::binary) << GenerateCapture({.kind = CaptureKind::kKiss,
+                                                            .housekeeping_frames = frames / 2,
+                                                            .experiments_per_housekeeping = 1,
+                                                            .seed = 42})
+                                               .file_bytes;
   return path;
 }
 
@@ -99,8 +100,9 @@ void LongestStall(const std::string& path) {
   window.LoadCaptureFiles(CaptureKind::kKiss);
   const double load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
   tick.stop();
-  std::printf("P3 100,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
-              load_ms, static_cast<double>(longest) / 1e6);
+  std::printf(
+      "P3 100,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
+      load_ms, static_cast<double>(longest) / 1e6);
 }
 
 void StepAndSelection(const std::string& path) {
@@ -118,9 +120,10 @@ void StepAndSelection(const std::string& path) {
     window.SelectChannel(channel++ % 70);
     window.findChild<QCustomPlot*>()->replot();
   });
-  std::printf("P4 at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
-              "selection %6.2f ms (%.2f frames, goal < 1)\n",
-              step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
+  std::printf(
+      "P4 at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
+      "selection %6.2f ms (%.2f frames, goal < 1)\n",
+      step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
 }
 
 }  // namespace

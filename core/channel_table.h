@@ -96,7 +96,8 @@ inline constexpr std::array<Channel, kChannelCount> ChannelTable{{
     {70, "TFSC_ZpXp_T", "C", "TFSC Experiment", "Radio"},
     {71, "TFSC_ZpXm_T", "C", "TFSC Experiment", "Radio"},
     {72, "TFSC_ZmYm_T", "C", "TFSC Experiment", "Radio"},
-    {73, "TFSC_ZmYp_T", "C", "TFSC Experiment", "Radio"},}};
+    {73, "TFSC_ZmYp_T", "C", "TFSC Experiment", "Radio"},
+}};
 
 constexpr bool ChannelIndicesAreTheirPositions() {
   for (std::size_t i = 0; i < ChannelTable.size(); ++i) {

@@ -7,8 +7,8 @@
 // protocol-identifier fields; the telemetry (the information field) starts at
 // position 17. Positions a frame does not reach read as 0.
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 

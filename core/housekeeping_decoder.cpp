@@ -73,10 +73,14 @@ std::int32_t WordLE(const FrameBytes& b, int p) { return b(p + 1) * 256 + b(p); 
 std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
   const int n = start + 5 * (k / 4);
   switch (k % 4) {
-    case 0: return b(n) + (b(n + 1) & 0x03) * 256;
-    case 1: return (b(n + 1) >> 2) + (b(n + 2) & 0x0F) * 64;
-    case 2: return (b(n + 2) >> 4) + (b(n + 3) & 0x3F) * 16;
-    default: return (b(n + 3) >> 6) + b(n + 4) * 4;
+    case 0:
+      return b(n) + (b(n + 1) & 0x03) * 256;
+    case 1:
+      return (b(n + 1) >> 2) + (b(n + 2) & 0x0F) * 64;
+    case 2:
+      return (b(n + 2) >> 4) + (b(n + 3) & 0x3F) * 16;
+    default:
+      return (b(n + 3) >> 6) + b(n + 4) * 4;
   }
 }
 
@@ -90,11 +94,16 @@ std::int32_t BlockB12(const FrameBytes& b, int start, int q) {
 
 std::int32_t RawField(const FrameBytes& b, const Segment& s, int i) {
   switch (s.field) {
-    case Field::kWordLE: return WordLE(b, s.first_position + 2 * i);
-    case Field::kCounter12: return WordLE(b, s.first_position + 2 * i) & 0x3FFC;
-    case Field::kByte: return b(s.first_position + i);
-    case Field::kBlockA10: return BlockA10(b, s.first_position, i);
-    case Field::kBlockB12: return BlockB12(b, s.first_position, i);
+    case Field::kWordLE:
+      return WordLE(b, s.first_position + 2 * i);
+    case Field::kCounter12:
+      return WordLE(b, s.first_position + 2 * i) & 0x3FFC;
+    case Field::kByte:
+      return b(s.first_position + i);
+    case Field::kBlockA10:
+      return BlockA10(b, s.first_position, i);
+    case Field::kBlockB12:
+      return BlockB12(b, s.first_position, i);
   }
   return 0;
 }
@@ -108,14 +117,14 @@ struct Calibration {
 };
 
 constexpr std::array<Calibration, 8> kCalibrations{{
-    {2, 2, [](double x) { return x / 4; }},                // bits 2-13 as a 12-bit count
-    {3, 4, [](double x) { return x * 0.049; }},            // V
-    {5, 5, [](double x) { return x * 0.685 - 55; }},       // C
-    {6, 9, [](double x) { return x * 1.953; }},            // mA
-    {10, 17, [](double x) { return 0.395 * x; }},          // mA
-    {18, 21, [](double x) { return 4.78e-4 * x * x; }},    // mW
-    {22, 25, [](double x) { return x * 3.23; }},           // mV
-    {26, 27, [](double x) { return 0.213 * x - 68.1; }},   // C
+    {2, 2, [](double x) { return x / 4; }},               // bits 2-13 as a 12-bit count
+    {3, 4, [](double x) { return x * 0.049; }},           // V
+    {5, 5, [](double x) { return x * 0.685 - 55; }},      // C
+    {6, 9, [](double x) { return x * 1.953; }},           // mA
+    {10, 17, [](double x) { return 0.395 * x; }},         // mA
+    {18, 21, [](double x) { return 4.78e-4 * x * x; }},   // mW
+    {22, 25, [](double x) { return x * 3.23; }},          // mV
+    {26, 27, [](double x) { return 0.213 * x - 68.1; }},  // C
 }};
 
 }  // namespace

@@ -26,7 +26,7 @@ struct IvCurve {
 };
 
 struct TelemetryRecord {
-  std::array<double, kChannelCount> values{};  // indexed by channel
+  std::array<double, kChannelCount> values{};   // indexed by channel
   std::array<IvCurve, kIvCurveCount> curves{};  // curve 1 (ZpXp) is curves[0]
 };
 

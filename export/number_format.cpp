@@ -1,7 +1,6 @@
 #include "export/number_format.h"
 
 #include <QLocale>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,9 +51,7 @@ std::string FormatFixed2(double value, std::string_view decimal_separator) {
   return result;
 }
 
-std::string FormatWholeNumber(double value) {
-  return std::to_string(static_cast<std::int64_t>(std::nearbyint(value)));
-}
+std::string FormatWholeNumber(double value) { return std::to_string(static_cast<std::int64_t>(std::nearbyint(value))); }
 
 std::string FormatPanelValue(int channel, double value, std::string_view decimal_separator) {
   return channel <= 2 ? FormatWholeNumber(value) : FormatFixed2(value, decimal_separator);

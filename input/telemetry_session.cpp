@@ -11,9 +11,8 @@ BatchOutcome TelemetrySession::LoadCaptureBatch(CaptureKind kind, const std::vec
   for (const std::string& path : paths) {
     input_path_ = path;
     listener.FileStarted(path);
-    const bool opened = kind == CaptureKind::kKiss
-                            ? ReadKissCapture(path, store_, listener, block_buffer_)
-                            : ReadHexTextCapture(path, store_, listener, block_buffer_);
+    const bool opened = kind == CaptureKind::kKiss ? ReadKissCapture(path, store_, listener, block_buffer_)
+                                                   : ReadHexTextCapture(path, store_, listener, block_buffer_);
     if (!opened) outcome.unopened.push_back(path);
     if (listener.StopRequested()) break;
   }

@@ -17,8 +17,8 @@ struct CaptureRecipe {
   int housekeeping_frames = 10;
   int experiments_per_housekeeping = 1;
   std::uint32_t seed = 1;
-  bool logger_prefix = false;      // hex text: start each line with the logger's prefix
-  std::string line_end = "\r\n";   // hex text
+  bool logger_prefix = false;     // hex text: start each line with the logger's prefix
+  std::string line_end = "\r\n";  // hex text
 };
 
 struct GeneratedCapture {

@@ -7,11 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QCommandLineParser>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QTabBar>
-
 #include <cstdio>
 
 #include "ui/main_window.h"

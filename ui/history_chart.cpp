@@ -1,9 +1,9 @@
 #include "ui/history_chart.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <qcustomplot.h>
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <algorithm>
 
 namespace zk5 {

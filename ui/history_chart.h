@@ -32,7 +32,7 @@ class HistoryChart : public QObject {
   bool ShowsBars() const;
   float SeriesSetting() const { return series_setting_; }
   int RowCount() const;
-  double RowKey(int row) const;    // row 1..RowCount()
+  double RowKey(int row) const;  // row 1..RowCount()
   double RowValue(int row) const;
 
   QCheckBox* ModeCheck() const { return mode_check_; }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-
 #include <cmath>
 
 #include "export/number_format.h"

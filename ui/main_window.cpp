@@ -94,7 +94,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   file->setObjectName("MnuFile");
-  open_kiss_ = file->addAction("Open Kissfile", QKeySequence::Open, this, [this] { LoadCaptureFiles(CaptureKind::kKiss); });
+  open_kiss_ =
+      file->addAction("Open Kissfile", QKeySequence::Open, this, [this] { LoadCaptureFiles(CaptureKind::kKiss); });
   open_kiss_->setObjectName("MnuOpenKissfile");
   open_text_ = file->addAction("Open TextFile", this, [this] { LoadCaptureFiles(CaptureKind::kHexText); });
   open_text_->setObjectName("MenuFileOpen");
@@ -229,7 +230,8 @@ void MainWindow::ShowCurrentRecord() {
 }
 
 void MainWindow::ShowRecordValues(int record) {
-  if (const TelemetryRecord* values = session_.Store().RecordAt(record)) panel_->ShowValues(*values, decimal_separator_);
+  if (const TelemetryRecord* values = session_.Store().RecordAt(record))
+    panel_->ShowValues(*values, decimal_separator_);
 }
 
 void MainWindow::ExportCsv() {

@@ -5,7 +5,6 @@
 // (tab strip included), a row's relative to its frame.
 
 #include <QRect>
-
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -18,7 +17,7 @@ enum class RowStyle { kNarrow, kAwss };
 struct PanelFrame {
   std::string_view control;  // the frame's object name
   std::string_view caption;
-  int tab;                   // 0 "Power / OBC", 1 "Radio", 2 "AWSS"
+  int tab;  // 0 "Power / OBC", 1 "Radio", 2 "AWSS"
   QRect geometry;
   RowStyle row_style;
   std::vector<int> channels;  // rows from top to bottom
@@ -49,8 +48,18 @@ inline const std::vector<PanelFrame>& PanelFrames() {
       {"Frame2", "Radio Platform 1", 1, {16, 40, 257, 145}, RowStyle::kNarrow, {26, 14, 15, 18, 20, 22, 24}},
       {"Frame3", "Radio Platform 2", 1, {288, 40, 257, 145}, RowStyle::kNarrow, {27, 16, 17, 19, 21, 23, 25}},
       {"Frame8", "TFSC Experiment", 1, {16, 200, 529, 105}, RowStyle::kNarrow, {70, 71, 72, 73}},
-      {"Frame9", "AWSS frame 1", 2, {16, 32, 305, 289}, RowStyle::kAwss, Concat(ChannelRange(36, 43), ChannelRange(28, 35))},
-      {"Frame11", "AWSS frame 2", 2, {336, 32, 305, 289}, RowStyle::kAwss, Concat(ChannelRange(53, 60), ChannelRange(45, 52))},
+      {"Frame9",
+       "AWSS frame 1",
+       2,
+       {16, 32, 305, 289},
+       RowStyle::kAwss,
+       Concat(ChannelRange(36, 43), ChannelRange(28, 35))},
+      {"Frame11",
+       "AWSS frame 2",
+       2,
+       {336, 32, 305, 289},
+       RowStyle::kAwss,
+       Concat(ChannelRange(53, 60), ChannelRange(45, 52))},
   };
   return frames;
 }

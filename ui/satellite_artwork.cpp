@@ -11,7 +11,6 @@
 #include <QRectF>
 #include <QTransform>
 #include <QVector3D>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,9 +27,9 @@ namespace {
 
 constexpr float kHalfEdge = 50.0F;
 constexpr qreal kFaceEdge = 100.0;
-constexpr qreal kRailWidth = 8.0;        // the corner rails running along Z
-constexpr qreal kPanelInset = 2.5;       // frame visible above and below a side panel
-constexpr qreal kCellMargin = 3.0;       // bare circuit board around the cells
+constexpr qreal kRailWidth = 8.0;   // the corner rails running along Z
+constexpr qreal kPanelInset = 2.5;  // frame visible above and below a side panel
+constexpr qreal kCellMargin = 3.0;  // bare circuit board around the cells
 constexpr qreal kCellGap = 2.5;
 constexpr qreal kCellChamfer = 6.0;      // the cut corners of a solar cell
 constexpr qreal kApertureRadius = 12.0;  // camera mount, over the middle of its face
@@ -182,12 +181,8 @@ qreal Illumination(const CubeView& view, const CubeFace& face) {
 // and a faint sheen from the light.
 void DrawSolarCell(QPainter& painter, const QRectF& cell, qreal light) {
   const qreal c = kCellChamfer;
-  const QPolygonF outline{{cell.left() + c, cell.top()},
-                          cell.topRight(),
-                          {cell.right(), cell.bottom() - c},
-                          {cell.right() - c, cell.bottom()},
-                          cell.bottomLeft(),
-                          {cell.left(), cell.top() + c}};
+  const QPolygonF outline{{cell.left() + c, cell.top()},     cell.topRight(),   {cell.right(), cell.bottom() - c},
+                          {cell.right() - c, cell.bottom()}, cell.bottomLeft(), {cell.left(), cell.top() + c}};
   QLinearGradient sheen(cell.topLeft(), cell.bottomRight());
   sheen.setColorAt(0.0, Grey(20 + 110 * light));
   sheen.setColorAt(0.5, Grey(14 + 56 * light));
@@ -208,8 +203,8 @@ void DrawSolarPanel(QPainter& painter, const QRectF& board, qreal light) {
   const QSizeF cellSize((cellArea.width() - kCellGap) / 2, (cellArea.height() - kCellGap) / 2);
   for (int row = 0; row < 2; ++row) {
     for (int column = 0; column < 2; ++column) {
-      const QPointF corner = cellArea.topLeft() + QPointF(column * (cellSize.width() + kCellGap),
-                                                          row * (cellSize.height() + kCellGap));
+      const QPointF corner =
+          cellArea.topLeft() + QPointF(column * (cellSize.width() + kCellGap), row * (cellSize.height() + kCellGap));
       DrawSolarCell(painter, QRectF(corner, cellSize), light);
     }
   }
@@ -397,8 +392,9 @@ QPixmap RenderIcon(int size) {
   const FaceDetail faces = size >= kSmallestIconWithCells       ? FaceDetail::kSolarCells
                            : size >= kSmallestIconWithCellLines ? FaceDetail::kCellLines
                                                                 : FaceDetail::kPlain;
-  const CubeDetail detail{faces, size >= kSmallestIconWithCamera, outlineWidth,
-                          antennas ? kIconAntennaLength : 0.0, antennaWidth, kIconAntennaGrey};
+  const CubeDetail detail{faces,        size >= kSmallestIconWithCamera,
+                          outlineWidth, antennas ? kIconAntennaLength : 0.0,
+                          antennaWidth, kIconAntennaGrey};
   const QRectF bounds = SatelliteBounds(detail);
   const qreal room = size * (1 - 2 * kIconMargin) - outlineWidth;
   const qreal pixelsPerMm = room / std::max(bounds.width(), bounds.height());
@@ -422,8 +418,7 @@ QPixmap CubeSatellitePicture(QSize size) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   // Keep the design's proportions and centre it; the sky fills any margin.
-  const qreal scale = std::min(size.width() / kPictureDesignSize.width(),
-                               size.height() / kPictureDesignSize.height());
+  const qreal scale = std::min(size.width() / kPictureDesignSize.width(), size.height() / kPictureDesignSize.height());
   painter.translate((size.width() - kPictureDesignSize.width() * scale) / 2,
                     (size.height() - kPictureDesignSize.height() * scale) / 2);
   painter.scale(scale, scale);

@@ -63,8 +63,8 @@ SnapshotPaths SnapshotPathsFor(const std::string& image_path, const std::string&
 }
 
 std::vector<std::string> ConverterArguments(const std::string& bmp_path) {
-  return {"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
-          "-crop", "1", "1", "718", "658", "-quiet", "-D", bmp_path};
+  return {"-out", "png", "-transpcolor", "240", "240",    "240", "-colors", "256", "-crop",
+          "1",    "1",   "718",          "658", "-quiet", "-D",  bmp_path};
 }
 
 }  // namespace zk5

@@ -20,7 +20,7 @@
 namespace zk5 {
 
 struct SnapshotSettings {
-  std::string image_path;   // prefix of snapshot file names
+  std::string image_path;  // prefix of snapshot file names
   bool button_shown = true;
 };
 

@@ -3,7 +3,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QWidget>
-
 #include <vector>
 
 namespace zk5 {

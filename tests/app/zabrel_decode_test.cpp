@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 
 #include "export/csv_table.h"
@@ -93,7 +93,8 @@ TEST(ZabrelDecode, WritesEveryRecordAsJsonLines) {
     fixtures::ExpectSameRecords(ParseJsonLines(to_stdout.out), capture.expected);
 
     const std::string json = dir.PathOf("out.json");
-    const CommandResult to_file = Decode({kind_option, "--json", QString::fromStdString(json), QString::fromStdString(capture.path)});
+    const CommandResult to_file =
+        Decode({kind_option, "--json", QString::fromStdString(json), QString::fromStdString(capture.path)});
     EXPECT_EQ(to_file.exit_code, 0);
     QFile file(QString::fromStdString(json));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -120,7 +121,7 @@ TEST(ZabrelDecode, UnwritableOutputIsReported) {
   TempDir dir;
   const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4);
   const CommandResult run = Decode({"--kiss", "--json", QString::fromStdString(dir.PathOf("no/such/folder.json")),
-                          QString::fromStdString(capture.path)});
+                                    QString::fromStdString(capture.path)});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.contains("could not be written")) << run.err.toStdString();
 }
@@ -129,14 +130,14 @@ TEST(ZabrelDecode, UsageErrors) {
   TempDir dir;
   const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
   const QStringList cases[] = {
-      {file},                                  // no kind
-      {"--kiss", "--text", file},              // two kinds
-      {"--kiss"},                              // no file
-      {"--kiss", "--bogus", file},             // unknown option
-      {"--kiss", file, "--json"},              // option without its value
-      {"--kiss", "--json", "", file},          // empty path
-      {"--kiss", "--tlm", "r.tlm", file},      // report without its record
-      {"--kiss", "--record", "1", file},       // record without a report
+      {file},                              // no kind
+      {"--kiss", "--text", file},          // two kinds
+      {"--kiss"},                          // no file
+      {"--kiss", "--bogus", file},         // unknown option
+      {"--kiss", file, "--json"},          // option without its value
+      {"--kiss", "--json", "", file},      // empty path
+      {"--kiss", "--tlm", "r.tlm", file},  // report without its record
+      {"--kiss", "--record", "1", file},   // record without a report
       {"--kiss", "--tlm", "r.tlm", "--record", "x", file},
       {"--kiss", "--tlm", "r.tlm", "--record", "41", file},  // the capture holds 40
       {"--kiss", "--tlm", "r.tlm", "--record", "0", file},
@@ -157,9 +158,9 @@ std::string ReadFile(const std::string& path) {
 TEST(ZabrelDecode, WritesTheCsvTableAndTheReportAsTheWindowDoes) {
   TempDir dir;
   const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
-  const CommandResult run = Decode({"--kiss", "--csv", QString::fromStdString(dir.PathOf("out.csv")), "--tlm",
-                                    QString::fromStdString(dir.PathOf("out.tlm")), "--record", "3",
-                                    QString::fromStdString(capture.path)});
+  const CommandResult run =
+      Decode({"--kiss", "--csv", QString::fromStdString(dir.PathOf("out.csv")), "--tlm",
+              QString::fromStdString(dir.PathOf("out.tlm")), "--record", "3", QString::fromStdString(capture.path)});
   ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
 
   EXPECT_EQ(ExportCsvTable(capture.path, ChannelTableNames(), capture.expected, "."),

@@ -21,8 +21,16 @@ RecordStore StoreWithOneRecord() {
 TEST(DecodeExperiment, WorkedExample) {
   RecordStore store = StoreWithOneRecord();
   const TelemetryRecord before = *store.RecordAt(1);
-  DecodeExperiment(FrameWith({{22, 0x19}, {23, 0xFA}, {36, 0x00}, {37, 0x7D}, {38, 0x01}, {39, 0x01},
-                              {86, 0xC8}, {87, 0x00}, {88, 0xB4}, {89, 0x01}}),
+  DecodeExperiment(FrameWith({{22, 0x19},
+                              {23, 0xFA},
+                              {36, 0x00},
+                              {37, 0x7D},
+                              {38, 0x01},
+                              {39, 0x01},
+                              {86, 0xC8},
+                              {87, 0x00},
+                              {88, 0xB4},
+                              {89, 0x01}}),
                    store);
   const TelemetryRecord& record = *store.RecordAt(1);
 
@@ -62,7 +70,8 @@ TEST(DecodeExperiment, TemperatureBytes) {
     RecordStore store = StoreWithOneRecord();
     DecodeExperiment(FrameWith({{86, test.byte}, {87, test.byte}, {88, test.byte}, {89, test.byte}}), store);
     for (int j = 0; j < 4; ++j) {
-      EXPECT_EQ(store.RecordAt(1)->values[70 + j], test.expected[j]) << "byte " << int{test.byte} << " channel " << 70 + j;
+      EXPECT_EQ(store.RecordAt(1)->values[70 + j], test.expected[j])
+          << "byte " << int{test.byte} << " channel " << 70 + j;
     }
   }
   RecordStore store = StoreWithOneRecord();

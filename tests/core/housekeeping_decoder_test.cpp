@@ -28,11 +28,9 @@ struct ChannelValue {
 
 TEST(DecodeHousekeeping, WorkedExample) {
   const FrameBytes frame = FrameWith({
-      {17, 0x2C}, {18, 0x01}, {19, 0x10}, {20, 0x27}, {21, 0x35}, {22, 0x42},
-      {43, 0x53}, {45, 0x72}, {46, 0x40}, {50, 0xC8}, {51, 0x01}, {52, 0x03},
-      {60, 0x64}, {65, 0x2C}, {66, 0x01}, {70, 0x90}, {71, 0x01}, {72, 0x05},
-      {73, 0x07}, {77, 0x12}, {78, 0x34}, {79, 0x56}, {80, 0x78}, {81, 0x9A},
-      {82, 0xBC}, {93, 0x5A}, {122, 0xFF},
+      {17, 0x2C}, {18, 0x01}, {19, 0x10}, {20, 0x27}, {21, 0x35}, {22, 0x42}, {43, 0x53}, {45, 0x72}, {46, 0x40},
+      {50, 0xC8}, {51, 0x01}, {52, 0x03}, {60, 0x64}, {65, 0x2C}, {66, 0x01}, {70, 0x90}, {71, 0x01}, {72, 0x05},
+      {73, 0x07}, {77, 0x12}, {78, 0x34}, {79, 0x56}, {80, 0x78}, {81, 0x9A}, {82, 0xBC}, {93, 0x5A}, {122, 0xFF},
   });
   const ChannelValue cases[] = {
       {0, 300},
@@ -49,7 +47,10 @@ TEST(DecodeHousekeeping, WorkedExample) {
       {26, 17.10000000000001},
       {27, 0.213 * 320 - 68.1},
       {28, 7},
-      {32, 291}, {33, 1110}, {34, 1929}, {35, 2748},
+      {32, 291},
+      {33, 1110},
+      {34, 1929},
+      {35, 2748},
       {44, 90},
       {69, 255},
   };
@@ -81,8 +82,8 @@ TEST(DecodeHousekeeping, AllOnesFrameGivesEveryChannelItsTopValue) {
     if (c <= 21) return 4.78e-4 * 1023 * 1023;
     if (c <= 25) return 1023 * 3.23;
     if (c <= 27) return 0.213 * 1023 - 68.1;
-    const bool twelve_bit = (c >= 32 && c <= 35) || (c >= 40 && c <= 43) ||
-                            (c >= 49 && c <= 52) || (c >= 57 && c <= 60);
+    const bool twelve_bit =
+        (c >= 32 && c <= 35) || (c >= 40 && c <= 43) || (c >= 49 && c <= 52) || (c >= 57 && c <= 60);
     return twelve_bit ? 4095 : 255;
   };
   for (int c = 0; c < 70; ++c) EXPECT_EQ(record.values[c], expected(c)) << "channel " << c;
@@ -165,10 +166,7 @@ TEST(DecodeHousekeeping, PackedFieldsAgreeWithTheirBinaryTextReading) {
     for (int k = 0; k < 18; ++k) {
       const double x = FieldOfText(block_a, 175 - 10 * k, 10);
       const int c = 10 + k;
-      const double expected = c <= 17   ? 0.395 * x
-                              : c <= 21 ? 4.78e-4 * x * x
-                              : c <= 25 ? x * 3.23
-                                        : 0.213 * x - 68.1;
+      const double expected = c <= 17 ? 0.395 * x : c <= 21 ? 4.78e-4 * x * x : c <= 25 ? x * 3.23 : 0.213 * x - 68.1;
       EXPECT_EQ(record.values[c], expected) << "channel " << c;
     }
     const int block_b_starts[] = {77, 87, 98, 108};

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-
 #include <algorithm>
 #include <sstream>
 
@@ -104,10 +103,12 @@ TEST(TlmReport, FortyLinesOfFixedColumns) {
   EXPECT_EQ(lines[0], kReportBanner);
   EXPECT_EQ(lines[1], std::string(54, '='));
   EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3],
-            "bootcounter attempt             12                   |  packet counter                  3456              ");
-  EXPECT_EQ(lines[4],
-            "bootcounter success             7                    |  bus sys voltage                 8.23      V       ");
+  EXPECT_EQ(
+      lines[3],
+      "bootcounter attempt             12                   |  packet counter                  3456              ");
+  EXPECT_EQ(
+      lines[4],
+      "bootcounter success             7                    |  bus sys voltage                 8.23      V       ");
   for (std::size_t i = 3; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].size(), 106u) << i;
     EXPECT_EQ(lines[i].substr(52, 4), " |  ") << i;

@@ -5,17 +5,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 namespace zk5 {
 namespace {
 
 TEST(AppendJsonRecord, EveryNumberReadsBackAsTheSameDouble) {
   TelemetryRecord record;
-  const double samples[] = {0.1 + 0.2, -68.1, 23.090000000000003, 500.24086200000005, 65535, -0.0,
-                            1e-300, 4.9e-324, 1e300, 1.0 / 3};
+  const double samples[] = {0.1 + 0.2, -68.1,  23.090000000000003, 500.24086200000005, 65535, -0.0, 1e-300, 4.9e-324,
+                            1e300,     1.0 / 3};
   for (std::size_t c = 0; c < record.values.size(); ++c) record.values[c] = samples[c % std::size(samples)] * (c + 1);
   record.curves[3].points[7] = {1020, 2040};
 

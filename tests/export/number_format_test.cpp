@@ -18,9 +18,9 @@ TEST(FormatFixed2, RoundsTheShortestDecimalHalfAwayFromZero) {
       {12.345678, "12.35"},
       {23.090000000000003, "23.09"},
       {-54.315, "-54.32"},
-      {0.245, "0.25"},      // printf("%.2f") gives 0.24: the double lies just below 0.245
-      {43.845, "43.85"},    // printf gives 43.84
-      {-0.004, "0.00"},     // rounds to zero: no minus sign
+      {0.245, "0.25"},    // printf("%.2f") gives 0.24: the double lies just below 0.245
+      {43.845, "43.85"},  // printf gives 43.84
+      {-0.004, "0.00"},   // rounds to zero: no minus sign
       {-0.005, "-0.01"},
       {0.994, "0.99"},
       {0.995, "1.00"},
@@ -50,8 +50,9 @@ TEST(FormatPanelValue, CountersAreWholeNumbersHalvesToEven) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, 1234, "1234"}, {1, 65535, "65535"}, {2, 2.5, "2"}, {2, 3.5, "4"}, {2, 141, "141"},
-      {3, 12, "12.00"},  {3, -3, "-3.00"},    {30, 5, "5.00"}, {73, -233.555, "-233.56"},
+      {0, 1234, "1234"}, {1, 65535, "65535"}, {2, 2.5, "2"},
+      {2, 3.5, "4"},     {2, 141, "141"},     {3, 12, "12.00"},
+      {3, -3, "-3.00"},  {30, 5, "5.00"},     {73, -233.555, "-233.56"},
   };
   for (const auto& [channel, value, expected] : cases) {
     EXPECT_EQ(FormatPanelValue(channel, value, "."), expected) << channel << " " << value;

@@ -41,7 +41,9 @@ TEST(ParseHexTextLine, KindsAndBytes) {
       // digit of the byte before it.
       {"prefix and a fifth blank", kPrefix + " " + kHousekeepingLine, FrameKind::kExperiment, {{1, 0}, {17, 1}}},
       {"leading tab is not trimmed", "\t" + kHousekeepingLine, FrameKind::kExperiment, {{1, 0}, {17, 1}}},
-      {"prefix in the middle, twice", "01 " + kPrefix + "02 " + kPrefix + "03", FrameKind::kExperiment,
+      {"prefix in the middle, twice",
+       "01 " + kPrefix + "02 " + kPrefix + "03",
+       FrameKind::kExperiment,
        {{1, 1}, {2, 2}, {3, 3}, {4, 0}, {120, 0}}},
       {"two characters", "ab", FrameKind::kExperiment, {{1, 0xAB}, {2, 0}, {120, 0}}},
       {"other separators", "c0:DB-7f", FrameKind::kExperiment, {{1, 0xC0}, {2, 0xDB}, {3, 0x7F}}},
@@ -68,8 +70,11 @@ TEST(ReadHexTextCapture, EveryLineEndGivesTheSameRecords) {
   for (const std::string& line_end : LineEnds()) {
     for (const bool prefix : {false, true}) {
       SCOPED_TRACE(testing::Message() << "line end " << line_end.size() << " prefix " << prefix);
-      CaptureRecipe recipe{.kind = CaptureKind::kHexText, .housekeeping_frames = 800,
-                           .experiments_per_housekeeping = 2, .seed = 11, .logger_prefix = prefix,
+      CaptureRecipe recipe{.kind = CaptureKind::kHexText,
+                           .housekeeping_frames = 800,
+                           .experiments_per_housekeeping = 2,
+                           .seed = 11,
+                           .logger_prefix = prefix,
                            .line_end = line_end};
       const GeneratedCapture capture = GenerateCapture(recipe);
       ASSERT_GT(capture.file_bytes.size(), 2 * CaptureFile::kBlockSize);  // lines and line ends cross blocks

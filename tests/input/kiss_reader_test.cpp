@@ -61,7 +61,8 @@ Bytes KissBytes(std::uint8_t command, const Bytes& ax25) {
 
 Bytes FrameFrom(std::string_view callsign, std::uint8_t ssid_byte, std::size_t length) {
   Bytes frame = SatelliteHeader(0);
-  for (std::size_t i = 0; i < 6; ++i) frame[7 + i] = static_cast<std::uint8_t>((i < callsign.size() ? callsign[i] : ' ') << 1);
+  for (std::size_t i = 0; i < 6; ++i)
+    frame[7 + i] = static_cast<std::uint8_t>((i < callsign.size() ? callsign[i] : ' ') << 1);
   frame[13] = ssid_byte;
   frame.resize(length, 0x42);
   return frame;

@@ -16,8 +16,8 @@ inline void DecodeFrames(const std::vector<std::vector<std::uint8_t>>& frames, R
   FrameBytes bytes;
   for (const auto& frame : frames) {
     bytes.Assign(frame);
-    DecodeFrame(frame.size() == kHousekeepingFrameBytes ? FrameKind::kHousekeeping : FrameKind::kExperiment,
-                bytes, store);
+    DecodeFrame(frame.size() == kHousekeepingFrameBytes ? FrameKind::kHousekeeping : FrameKind::kExperiment, bytes,
+                store);
   }
 }
 

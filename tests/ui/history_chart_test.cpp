@@ -18,8 +18,8 @@ using fixtures::TempDir;
 
 struct LoadedWindow {
   explicit LoadedWindow(int records) {
-    const std::string path = dir.Write(
-        "pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records}).file_bytes);
+    const std::string path =
+        dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records}).file_bytes);
     window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
     if (records > 0) window.LoadCaptureFiles(CaptureKind::kKiss);
   }

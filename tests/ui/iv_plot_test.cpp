@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
-
 #include <cmath>
 #include <set>
 
@@ -79,8 +78,8 @@ TEST(IvPlot, AllZeroCurve) {
   EXPECT_EQ(list->item(17)->text(), "max i : 0.00 \u00B5A");
 
   EXPECT_EQ(GreyColumns(image, 100), std::set<int>{0});  // one voltage line, at 0
-  EXPECT_TRUE(GreyRows(image, 200).empty());              // the current line lies on row H, outside
-  EXPECT_EQ(image.pixelColor(0, kH - 1), kBlue);          // a corner of the markers at (0, H)
+  EXPECT_TRUE(GreyRows(image, 200).empty());             // the current line lies on row H, outside
+  EXPECT_EQ(image.pixelColor(0, kH - 1), kBlue);         // a corner of the markers at (0, H)
   EXPECT_NE(image.pixelColor(5, kH - 1), kBlue);
 }
 

@@ -71,9 +71,11 @@ const QColor kWhite(255, 255, 255);
 
 // A KISS capture of `records` housekeeping frames, each with one experiment frame.
 std::string Capture(const TempDir& dir, const std::string& name, int records, std::uint32_t seed = 1) {
-  return dir.Write(name, GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records,
-                                          .experiments_per_housekeeping = 1, .seed = seed})
-                             .file_bytes);
+  return dir.Write(
+      name,
+      GenerateCapture(
+          {.kind = CaptureKind::kKiss, .housekeeping_frames = records, .experiments_per_housekeeping = 1, .seed = seed})
+          .file_bytes);
 }
 
 std::string PanelText(const RecordStore& store, int record, int channel) {

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-
 #include <filesystem>
 
 #include "tests/input/input_fixtures.h"
@@ -98,7 +97,8 @@ class SnapshotWindow {
     const QByteArray log = QByteArray::fromStdString(dir.PathOf("converter.log"));
     if (with_converter) {
       std::filesystem::create_directories(dir.PathOf("bin"));
-      dir.Write("bin/nconvert", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toStdString() + "'\n");
+      dir.Write("bin/nconvert",
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.toStdString() + "'\n");
       QFile::setPermissions(QString::fromStdString(dir.PathOf("bin/nconvert")), QFile::ReadOwner | QFile::ExeOwner);
     }
     saved_path_ = qgetenv("PATH");
@@ -145,8 +145,9 @@ TEST(SaveSnapshot, SavesTheWindowWithoutItsSnapshotControlsAndStartsTheConverter
 
   const std::string bmp = w.SnapDir() + "zabrelk5_pass_0412.bmp";
   EXPECT_EQ(w.Status().toStdString(), w.SnapDir() + "zabrelk5_pass_0412.png converted and saved");
-  const std::vector<std::string> expected{"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
-                                          "-crop", "1",   "1",            "718", "658", "-quiet",  "-D",  bmp};
+  const std::vector<std::string> expected{"-out",    "png",    "-transpcolor", "240", "240", "240",
+                                          "-colors", "256",    "-crop",        "1",   "1",   "718",
+                                          "658",     "-quiet", "-D",           bmp};
   EXPECT_EQ(LogLines(w.dir.PathOf("converter.log")), expected);
   EXPECT_FALSE(QFile::exists("pwned"));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("pwned"))));
