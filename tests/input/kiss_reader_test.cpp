@@ -149,6 +149,15 @@ TEST(ReadKissCapture, ShortFrameIsDecodedFromItsOwnBytesOnly) {
   EXPECT_EQ(load->listener.accepted[2].count, 26);
 }
 
+TEST(ReadKissCapture, LongFrameIsLoggedWhole) {
+  const Bytes frame = FrameFrom("ZBRLK5", 0x67, 600);
+  const auto load = ReadKissBytes(KissFrame(frame));
+  ASSERT_EQ(load->listener.accepted.size(), 1u);
+  EXPECT_EQ(load->listener.accepted[0].count, 602);
+  EXPECT_EQ(load->listener.accepted[0].log_line, FrameLogLine(frame));
+  EXPECT_EQ(load->store.RecordCount(), 0);  // not the housekeeping length: an experiment frame
+}
+
 TEST(ReadKissCapture, OnlyTheSatellitesFramesLeaveATrace) {
   const std::string bytes = KissFrame(FrameFrom("DL1ABC", 0x67, 122)) + KissFrame(FrameFrom("ZBRLK5", 0x67, 122), 9) +
                             KissFrame(FrameFrom("ZBRLK5", 0x6F, 122)) +
