@@ -2,11 +2,6 @@
 
 namespace zk5 {
 
-RecordStore::RecordStore() {
-  const int chunks = (kInitialCapacity + kChunkRecords - 1) / kChunkRecords;
-  for (int c = 0; c < chunks; ++c) chunks_.push_back(std::make_unique<Chunk>());
-}
-
 TelemetryRecord& RecordStore::Slot(int i) const {
   const int offset = i - 1;
   return (*chunks_[offset / kChunkRecords])[offset % kChunkRecords];

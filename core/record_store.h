@@ -3,9 +3,10 @@
 // The records of the current load, numbered 1..RecordCount() in the order
 // their housekeeping frames arrived.
 //
-// Records live in fixed-size chunks, so a record never moves once appended and
-// growing the store never copies the records already held. The store starts
-// with room for 10,000 records and grows by one chunk at a time beyond that.
+// Records live in fixed-size chunks, allocated as the store first reaches
+// them, so a record never moves once appended, growing the store never copies
+// the records already held, and a store holds no more memory than one chunk
+// beyond what its largest load needed. There is no limit but memory.
 
 #include <cstdint>
 #include <memory>
@@ -17,10 +18,6 @@ namespace zk5 {
 
 class RecordStore {
  public:
-  static constexpr int kInitialCapacity = 10000;
-
-  RecordStore();
-
   int RecordCount() const { return count_; }
 
   // Record i for 1 <= i <= RecordCount(); nullptr for any other i.
@@ -32,7 +29,7 @@ class RecordStore {
   // The record with the highest number, or nullptr while the store is empty.
   TelemetryRecord* LatestRecord();
 
-  // Forgets every record; the memory is kept for the next load.
+  // Forgets every record; the chunks are kept for the next load.
   void ResetRecordStore() { count_ = 0; }
 
  private:

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "input/capture_file.h"
-#include "input/line_splitter.h"
 #include "input/parse_hex_number.h"
 
 namespace zk5 {
@@ -69,21 +68,24 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
   return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
 }
 
+void HexTextStream::DecodeLine(std::string_view line) {
+  if (const auto kind = ParseHexTextLine(line, frame_, scratch_)) DecodeFrame(*kind, frame_, store_);
+  listener_.PassPendingEvents();
+}
+
+void HexTextStream::Feed(std::span<const char> block) {
+  lines_.Feed({block.data(), block.size()}, [this](std::string_view line) { DecodeLine(line); });
+}
+
+void HexTextStream::Finish() {
+  lines_.Finish([this](std::string_view line) { DecodeLine(line); });
+}
+
 bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                         std::vector<char>& block_buffer) {
-  FrameBytes frame;
-  std::string scratch;
-  LineSplitter lines;
-  auto decode_line = [&](std::string_view line) {
-    if (const auto kind = ParseHexTextLine(line, frame, scratch)) DecodeFrame(*kind, frame, store);
-    listener.PassPendingEvents();
-  };
+  HexTextStream stream(store, listener);
   return ReadCaptureBlocks(
-      path, listener, block_buffer,
-      [&](std::span<const char> block) {
-        lines.Feed({block.data(), block.size()}, decode_line);
-      },
-      [&] { lines.Finish(decode_line); });
+      path, listener, block_buffer, [&](std::span<const char> block) { stream.Feed(block); }, [&] { stream.Finish(); });
 }
 
 }  // namespace zk5

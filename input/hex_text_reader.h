@@ -12,6 +12,7 @@
 // frame, any other line an experiment frame.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/frame_bytes.h"
 #include "core/frame_kind.h"
 #include "core/record_store.h"
+#include "input/line_splitter.h"
 #include "input/load_listener.h"
 
 namespace zk5 {
@@ -29,6 +31,24 @@ inline constexpr std::string_view kLoggerPrefix = "from: ZBRLK5 to: TLM    ";
 // decoder it goes to; nullopt when the line holds no byte at all. `scratch`
 // is working space, kept by the caller to spare an allocation per line.
 std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& frame, std::string& scratch);
+
+// Decodes hex text handed over in blocks of any size, line by line.
+class HexTextStream {
+ public:
+  HexTextStream(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {}
+  void Feed(std::span<const char> block);
+  // Decodes the last line when it has no line end.
+  void Finish();
+
+ private:
+  void DecodeLine(std::string_view line);
+
+  RecordStore& store_;
+  LoadListener& listener_;
+  LineSplitter lines_;
+  FrameBytes frame_;
+  std::string scratch_;
+};
 
 // Reads one hex-text capture into the store, then tells the listener the file
 // is finished, also when it could not be opened. Returns false when the file

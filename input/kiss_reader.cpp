@@ -44,25 +44,26 @@ std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
   return line;
 }
 
+void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame) {
+  if (const auto ax25 = SatelliteFrame(kiss_frame)) {
+    listener_.KissFrameAccepted(KissCount(kiss_frame), *ax25);
+    frame_.Assign(*ax25);
+    const bool housekeeping = ax25->size() == static_cast<std::size_t>(kHousekeepingFrameBytes);
+    zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, store_);
+  }
+  listener_.PassPendingEvents();
+}
+
+void KissStream::Feed(std::span<const char> block) {
+  deframer_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+                 [this](std::span<const std::uint8_t> kiss_frame) { DecodeFrame(kiss_frame); });
+}
+
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                      std::vector<char>& block_buffer) {
-  FrameBytes frame;
-  KissDeframer deframer;
-  auto decode_frame = [&](std::span<const std::uint8_t> kiss_frame) {
-    if (const auto ax25 = SatelliteFrame(kiss_frame)) {
-      listener.KissFrameAccepted(KissCount(kiss_frame), *ax25);
-      frame.Assign(*ax25);
-      const bool housekeeping = ax25->size() == static_cast<std::size_t>(kHousekeepingFrameBytes);
-      DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame, store);
-    }
-    listener.PassPendingEvents();
-  };
+  KissStream stream(store, listener);
   return ReadCaptureBlocks(
-      path, listener, block_buffer,
-      [&](std::span<const char> block) {
-        deframer.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()}, decode_frame);
-      },
-      [] {});
+      path, listener, block_buffer, [&](std::span<const char> block) { stream.Feed(block); }, [] {});
 }
 
 }  // namespace zk5

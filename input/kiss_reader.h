@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_bytes.h"
 #include "core/record_store.h"
 #include "input/load_listener.h"
 
@@ -93,6 +94,22 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 
 // A frame-log line: each byte as two upper-case hexadecimal digits and a blank.
 std::string FrameLogLine(std::span<const std::uint8_t> ax25);
+
+// Decodes a KISS byte stream handed over in blocks of any size: every frame
+// from the satellite is reported to the listener and decoded.
+class KissStream {
+ public:
+  KissStream(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {}
+  void Feed(std::span<const char> block);
+
+ private:
+  void DecodeFrame(std::span<const std::uint8_t> kiss_frame);
+
+  RecordStore& store_;
+  LoadListener& listener_;
+  KissDeframer deframer_;
+  FrameBytes frame_;
+};
 
 // Reads one KISS capture into the store, reporting every accepted frame, then
 // tells the listener the file is finished, also when it could not be opened.

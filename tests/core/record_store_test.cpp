@@ -54,10 +54,10 @@ TEST(RecordStore, ResetForgetsRecordsAndReusedSlotsStartAtZero) {
   EXPECT_EQ(store.RecordAt(2), nullptr);
 }
 
-TEST(RecordStore, KeepsEveryRecordBeyondTheInitialCapacityWithoutMovingAny) {
+TEST(RecordStore, KeepsEveryRecordBeyondTenThousandWithoutMovingAny) {
   RecordStore store;
   const TelemetryRecord* first = &store.AppendRecord();
-  constexpr int kRecords = 3 * RecordStore::kInitialCapacity + 17;
+  constexpr int kRecords = 30017;
   for (int i = 2; i <= kRecords; ++i) store.AppendRecord().values[1] = i;
 
   ASSERT_EQ(store.RecordCount(), kRecords);
