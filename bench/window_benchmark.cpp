@@ -4,8 +4,11 @@
 //
 // - a whole window load of a 10,000-frame KISS capture, to the fully
 //   refreshed window, against zabrel-decode --json /dev/null on the same file;
-// - the longest gap between two event passes while a 100,000-frame capture
-//   loads;
+// - the longest gap between two event passes while a capture of 100,000
+//   records (200,000 frames) loads;
+// - a batch of 1,000 files of 10 records against one file of 10,000 records;
+// - the peak memory of a window holding 100,000 records, against the records'
+//   own size and the empty program;
 // - one navigation step (values and IV plot) and one channel selection
 //   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
 
@@ -101,7 +104,7 @@ void LongestStall(const std::string& path) {
   const double load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
   tick.stop();
   std::printf(
-      "P3 100,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
+      "P3 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
       load_ms, static_cast<double>(longest) / 1e6);
 }
 
@@ -126,6 +129,67 @@ void StepAndSelection(const std::string& path) {
       step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
 }
 
+void BatchAgainstOneFile() {
+  const std::string one = WriteCapture(10000);
+  std::vector<std::string> batch;
+  const GeneratedCapture small =
+      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 10, .experiments_per_housekeeping = 1});
+  for (int i = 0; i < 1000; ++i) {
+    batch.push_back(
+        (std::filesystem::temp_directory_path() / ("zk5-window-bench-batch-" + std::to_string(i) + ".kss")).string());
+    std::ofstream(batch.back(), std::ios::binary) << small.file_bytes;
+  }
+  MainWindow window;
+  window.show();
+  const double one_ms = MedianMs(3, [&] { LoadAndDraw(window, one); });
+  QStringList paths;
+  for (const std::string& path : batch) paths << QString::fromStdString(path);
+  const double batch_ms = MedianMs(3, [&] {
+    window.SetFileChooser([paths](CaptureKind) { return paths; });
+    window.LoadCaptureFiles(CaptureKind::kKiss);
+    window.findChild<QCustomPlot*>()->replot();
+    QCoreApplication::processEvents();
+  });
+  std::printf(
+      "P5 1,000 files of 10 records:  %8.1f ms   one file of 10,000 records %8.1f ms   ratio %.2f (goal <= 2)\n",
+      batch_ms, one_ms, batch_ms / one_ms);
+  for (const std::string& path : batch) std::filesystem::remove(path);
+  std::filesystem::remove(one);
+}
+
+// Peak resident memory of a fresh process of this program that loads the
+// capture into a window (or only opens the window, for an empty path).
+long PeakKilobytes(const char* self, const std::string& capture) {
+  QProcess probe;
+  probe.start(self, {"--memory-probe", QString::fromStdString(capture)});
+  probe.waitForFinished(-1);
+  return probe.readAllStandardOutput().trimmed().toLong();
+}
+
+void PeakMemory(const char* self, const std::string& path) {
+  const long empty_kb = PeakKilobytes(self, "");
+  const long loaded_kb = PeakKilobytes(self, path);
+  const double records_kb = 100000.0 * sizeof(TelemetryRecord) / 1024;
+  const double limit_kb = 1.5 * records_kb + static_cast<double>(empty_kb);
+  std::printf(
+      "P6 peak memory, 100,000 records: %ld KiB   empty program %ld KiB   records %.0f KiB   "
+      "ratio to (1.5 x records + empty) %.2f (goal <= 1)\n",
+      loaded_kb, empty_kb, records_kb, static_cast<double>(loaded_kb) / limit_kb);
+}
+
+int MemoryProbe(const QString& capture) {
+  MainWindow window;
+  window.show();
+  QCoreApplication::processEvents();
+  if (!capture.isEmpty()) LoadAndDraw(window, capture.toStdString());
+  // VmHWM, unlike getrusage's maximum, starts afresh with the program.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) std::printf("%ld\n", std::stol(line.substr(6)));
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace zk5
 
@@ -133,11 +197,14 @@ int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
+  if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
   const std::string small = zk5::WriteCapture(10000);
-  const std::string large = zk5::WriteCapture(100000);
+  const std::string large = zk5::WriteCapture(200000);  // 100,000 records
   zk5::WindowLoadAgainstCommand(small);
   zk5::LongestStall(large);
   zk5::StepAndSelection(large);
+  zk5::BatchAgainstOneFile();
+  zk5::PeakMemory(argv[0], large);
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

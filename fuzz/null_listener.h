@@ -10,7 +10,7 @@ class NullListener : public LoadListener {
   void FileStarted(const std::string&) override {}
   void PassPendingEvents() override {}
   void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
-    if (count != static_cast<int>(ax25.size()) + 2) __builtin_trap();
+    if (count < static_cast<int>(ax25.size()) + 2) __builtin_trap();
     ++accepted;
   }
   void FileFinished() override {}

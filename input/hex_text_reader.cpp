@@ -68,17 +68,21 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
   return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
 }
 
-void HexTextStream::DecodeLine(std::string_view line) {
-  if (const auto kind = ParseHexTextLine(line, frame_, scratch_)) DecodeFrame(*kind, frame_, store_);
+// A line cut short is far longer than a housekeeping line: it can only be an
+// experiment frame.
+void HexTextStream::DecodeLine(std::string_view line, bool cut) {
+  if (const auto kind = ParseHexTextLine(line, frame_, scratch_)) {
+    DecodeFrame(cut ? FrameKind::kExperiment : *kind, frame_, store_);
+  }
   listener_.PassPendingEvents();
 }
 
 void HexTextStream::Feed(std::span<const char> block) {
-  lines_.Feed({block.data(), block.size()}, [this](std::string_view line) { DecodeLine(line); });
+  lines_.Feed({block.data(), block.size()}, [this](std::string_view line, bool cut) { DecodeLine(line, cut); });
 }
 
 void HexTextStream::Finish() {
-  lines_.Finish([this](std::string_view line) { DecodeLine(line); });
+  lines_.Finish([this](std::string_view line, bool cut) { DecodeLine(line, cut); });
 }
 
 bool ReadHexTextCapture(const std::string& path, RecordStore& store, LoadListener& listener,

@@ -41,7 +41,7 @@ class HexTextStream {
   void Finish();
 
  private:
-  void DecodeLine(std::string_view line);
+  void DecodeLine(std::string_view line, bool cut);
 
   RecordStore& store_;
   LoadListener& listener_;

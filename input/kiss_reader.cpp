@@ -1,6 +1,7 @@
 #include "input/kiss_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "core/frame_kind.h"
@@ -23,7 +24,9 @@ bool FromSatellite(std::span<const std::uint8_t> kiss_frame) {
 }
 
 // The count a KISS frame has: its unescaped bytes and the closing FEND.
-int KissCount(std::span<const std::uint8_t> kiss_frame) { return static_cast<int>(kiss_frame.size()) + 1; }
+int KissCount(std::size_t length) {
+  return static_cast<int>(std::min<std::size_t>(length + 1, std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -44,19 +47,20 @@ std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
   return line;
 }
 
-void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame) {
+void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length) {
   if (const auto ax25 = SatelliteFrame(kiss_frame)) {
-    listener_.KissFrameAccepted(KissCount(kiss_frame), *ax25);
+    listener_.KissFrameAccepted(KissCount(length), *ax25);
     frame_.Assign(*ax25);
-    const bool housekeeping = ax25->size() == static_cast<std::size_t>(kHousekeepingFrameBytes);
+    const bool housekeeping = length == static_cast<std::size_t>(kHousekeepingFrameBytes) + 1;
     zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, store_);
   }
   listener_.PassPendingEvents();
 }
 
 void KissStream::Feed(std::span<const char> block) {
-  deframer_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
-                 [this](std::span<const std::uint8_t> kiss_frame) { DecodeFrame(kiss_frame); });
+  deframer_.Feed(
+      {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+      [this](std::span<const std::uint8_t> kiss_frame, std::size_t length) { DecodeFrame(kiss_frame, length); });
 }
 
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,

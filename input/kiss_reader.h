@@ -16,6 +16,7 @@
 // decoded. A frame's "count" is its length with the command byte and the
 // closing FEND: 124 for a 122-byte housekeeping frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -34,9 +35,14 @@ inline constexpr std::uint8_t kFesc = 0xDB;
 inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
 
-// Turns a byte stream into unescaped frames (command byte first).
+// Turns a byte stream into unescaped frames (command byte first), handed on
+// as on_frame(bytes, length). So that no file can make a frame take unbounded
+// memory, only the first kMaxFrameBytes of a frame are kept; `length` is the
+// frame's whole unescaped length.
 class KissDeframer {
  public:
+  static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
+
   template <class OnFrame>
   void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
     const std::uint8_t* next = bytes.data();
@@ -50,19 +56,20 @@ class KissDeframer {
       } else if (escaped_) {
         escaped_ = false;
         if (*next == kFend) continue;  // a FEND still ends the frame; the FESC is dropped
-        frame_.push_back(*next == kTfend ? kFend : *next == kTfesc ? kFesc : *next);
+        const std::uint8_t byte = *next == kTfend ? kFend : *next == kTfesc ? kFesc : *next;
+        Keep(&byte, &byte + 1);
         ++next;
       } else {
         // Copy the plain run up to the next special byte in one go.
         const std::uint8_t* fend = Find(next, end, kFend);
         const std::uint8_t* special = Find(next, fend, kFesc);
-        frame_.insert(frame_.end(), next, special);
+        Keep(next, special);
         next = special;
         if (next == end) return;
         if (*next == kFesc) {
           escaped_ = true;
         } else {
-          if (!frame_.empty()) on_frame(std::span<const std::uint8_t>(frame_));
+          if (length_ > 0) on_frame(std::span<const std::uint8_t>(frame_), length_);
           OpenFrame();
         }
         ++next;
@@ -76,15 +83,23 @@ class KissDeframer {
     return found ? static_cast<const std::uint8_t*>(found) : to;
   }
 
+  void Keep(const std::uint8_t* from, const std::uint8_t* to) {
+    const std::size_t count = static_cast<std::size_t>(to - from);
+    length_ += count;
+    frame_.insert(frame_.end(), from, from + std::min(count, kMaxFrameBytes - frame_.size()));
+  }
+
   void OpenFrame() {
     frame_.clear();
+    length_ = 0;
     in_frame_ = true;
     escaped_ = false;
   }
 
   std::vector<std::uint8_t> frame_;
-  bool in_frame_ = false;  // a FEND has been met, so the bytes belong to a frame
-  bool escaped_ = false;   // the byte before was FESC
+  std::size_t length_ = 0;  // unescaped bytes of the frame in progress, kept or not
+  bool in_frame_ = false;   // a FEND has been met, so the bytes belong to a frame
+  bool escaped_ = false;    // the byte before was FESC
 };
 
 // The AX.25 bytes of an unescaped KISS frame when it is one to decode: long
@@ -103,7 +118,7 @@ class KissStream {
   void Feed(std::span<const char> block);
 
  private:
-  void DecodeFrame(std::span<const std::uint8_t> kiss_frame);
+  void DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length);
 
   RecordStore& store_;
   LoadListener& listener_;

@@ -10,8 +10,15 @@ namespace zk5 {
 // LF; the end is not part of the line. A CR LF split across two blocks is one
 // line end. Text after the last line end is a last line; nothing after it is
 // not a line at all.
+//
+// A line is handed on as on_line(text, cut). So that no file can make a line
+// take unbounded memory, a line whose text after its leading blanks is longer
+// than kMaxLineBytes is handed on as its first kMaxLineBytes after those
+// blanks, with `cut` telling whether anything but blanks was left out.
 class LineSplitter {
  public:
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
   template <class OnLine>
   void Feed(std::string_view block, OnLine&& on_line) {
     std::size_t i = 0;
@@ -20,7 +27,7 @@ class LineSplitter {
     while (i < block.size()) {
       const std::size_t end = FindLineEnd(block, i);
       if (end == std::string_view::npos) {
-        partial_.append(block.substr(i));
+        Append(block.substr(i));
         return;
       }
       EmitLine(block.substr(i, end - i), on_line);
@@ -37,7 +44,7 @@ class LineSplitter {
 
   template <class OnLine>
   void Finish(OnLine&& on_line) {
-    if (!partial_.empty()) EmitLine({}, on_line);
+    if (!partial_.empty() || cut_) EmitLine({}, on_line);
     after_cr_ = false;
   }
 
@@ -53,18 +60,42 @@ class LineSplitter {
     return cr ? from + before_cr : std::string_view::npos;
   }
 
+  static std::string_view WithoutLeadingBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+  }
+
+  static bool HasNonBlank(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+
+  // Adds to the line in progress, which holds no leading blanks and never
+  // grows beyond kMaxLineBytes.
+  void Append(std::string_view piece) {
+    if (partial_.empty()) piece = WithoutLeadingBlanks(piece);
+    const std::size_t room = kMaxLineBytes - partial_.size();
+    if (piece.size() > room) {
+      cut_ = cut_ || HasNonBlank(piece.substr(room));
+      piece = piece.substr(0, room);
+    }
+    partial_.append(piece);
+  }
+
   template <class OnLine>
   void EmitLine(std::string_view tail, OnLine& on_line) {
-    if (partial_.empty()) {
-      on_line(tail);
-      return;
+    if (partial_.empty() && !cut_) {
+      if (tail.size() > kMaxLineBytes) tail = WithoutLeadingBlanks(tail);
+      if (tail.size() <= kMaxLineBytes) {
+        on_line(tail, false);
+        return;
+      }
     }
-    partial_.append(tail);
-    on_line(std::string_view(partial_));
+    Append(tail);
+    on_line(std::string_view(partial_), cut_);
     partial_.clear();
+    cut_ = false;
   }
 
   std::string partial_;  // the start of a line that began in an earlier block
+  bool cut_ = false;     // non-blank text of the line in progress was left out
   bool after_cr_ = false;
 };
 

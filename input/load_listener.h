@@ -23,7 +23,7 @@ class LoadListener {
   // A KISS frame from the satellite was accepted. `count` is the frame's
   // length as the KISS reader counts it (command byte, AX.25 bytes and closing
   // FEND: 124 for a housekeeping frame); `ax25` holds the unescaped AX.25
-  // bytes, without the command byte.
+  // bytes, without the command byte (of a frame over 64 KiB, its start).
   virtual void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) = 0;
 
   // The file has been read to its end and its records are in the store.

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace zk5 {
 namespace {
@@ -23,6 +25,47 @@ QPen SeriesPen(float setting, const QColor& color) {
 
 const QColor kSeriesColor(0, 90, 170);
 
+// Bars that stay cheap to draw however many records there are. While every
+// bar is at least a pixel wide they are drawn one by one; once there are more
+// bars than pixel columns, each column is filled from 0 to the lowest and
+// highest value of the bars that fall into it: the same picture as drawing
+// every sub-pixel bar, at a cost set by the chart's width.
+class DenseBars : public QCPBars {
+ public:
+  using QCPBars::QCPBars;
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    const QCPRange pixels(keyAxis()->coordToPixel(keyAxis()->range().lower),
+                          keyAxis()->coordToPixel(keyAxis()->range().upper));
+    const int columns = static_cast<int>(pixels.size()) + 1;
+    if (dataCount() <= columns) {
+      QCPBars::draw(painter);
+      return;
+    }
+    // Per column, the span of values from the bars in it, 0 always included.
+    std::vector<QCPRange> spans(static_cast<std::size_t>(columns), QCPRange(0, 0));
+    std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
+      const int column = static_cast<int>(keyAxis()->coordToPixel(it->key) - pixels.lower);
+      if (column < 0 || column >= columns) continue;
+      QCPRange& span = spans[static_cast<std::size_t>(column)];
+      span.expand(it->value);
+      used[static_cast<std::size_t>(column)] = true;
+    }
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush());
+    for (int column = 0; column < columns; ++column) {
+      if (!used[static_cast<std::size_t>(column)]) continue;
+      const QCPRange& span = spans[static_cast<std::size_t>(column)];
+      const double top = valueAxis()->coordToPixel(span.upper);
+      const double bottom = valueAxis()->coordToPixel(span.lower);
+      painter->drawRect(QRectF(pixels.lower + column, std::min(top, bottom), 1, std::abs(bottom - top)));
+    }
+  }
+};
+
 }  // namespace
 
 HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame), plot_(new QCustomPlot(frame)) {
@@ -38,7 +81,7 @@ HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame), plot_(new QCustom
   ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
   plot_->xAxis->setTicker(ticker);
 
-  bars_ = new QCPBars(plot_->xAxis, plot_->yAxis);
+  bars_ = new DenseBars(plot_->xAxis, plot_->yAxis);
   bars_->setAntialiased(false);
   bars_->setBrush(kSeriesColor);
   bars_->setWidth(0.8);

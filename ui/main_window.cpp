@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
@@ -38,7 +39,7 @@ const QColor kStatusGrey(128, 128, 128);
 // While a file loads, pending window events run whenever this much time has
 // gone by since they last ran: often enough to keep the window responsive,
 // rarely enough that a load of many small frames does not pay for a pass each.
-constexpr qint64 kEventPassIntervalMs = 12;
+constexpr qint64 kEventPassIntervalMs = 8;
 
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
@@ -174,7 +175,10 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   loading_ = true;
   open_kiss_->setEnabled(false);
   open_text_->setEnabled(false);
+  SetBusy(true);
+  since_event_pass_.invalidate();  // the first file's name shows at once
   const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
+  if (refresh_pending_) RefreshAfterLoad();
   loading_ = false;
   open_kiss_->setEnabled(true);
   open_text_->setEnabled(true);
@@ -184,27 +188,35 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
 
 void MainWindow::FileStarted(const std::string& path) {
   ShowStatus(path);
-  SetBusy(true);
-  QCoreApplication::processEvents();
-  since_event_pass_.start();
+  PassPendingEvents();
 }
 
+// Nothing is painted between two event passes, so the refresh after a file
+// waits for the next pass (or the end of the batch): a batch of many small
+// files refreshes the window as often as it is painted, not once per file.
 void MainWindow::PassPendingEvents() {
-  if (since_event_pass_.elapsed() < kEventPassIntervalMs) return;
+  if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
+  if (refresh_pending_) RefreshAfterLoad();
   QCoreApplication::processEvents();
   since_event_pass_.start();
 }
 
 void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) { frame_log_.Add(count, ax25); }
 
-void MainWindow::FileFinished() { RefreshAfterLoad(); }
+// The navigation range follows every file at once, so the position falls as
+// it would with a full refresh after each file; the rest of the refresh waits.
+void MainWindow::FileFinished() {
+  const QSignalBlocker quiet(navigation_);
+  navigation_->setMaximum(std::max(session_.Store().RecordCount(), 1));
+  refresh_pending_ = true;
+}
 
 void MainWindow::RefreshAfterLoad() {
+  refresh_pending_ = false;
   const int count = session_.Store().RecordCount();
   // With no record the navigation has nothing to move over: it stays at 1
   // and disabled, rather than running from 1 down to 0.
   navigation_->setEnabled(count > 0);
-  SetBusy(false);
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
   ShowCurrentRecord();

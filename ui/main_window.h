@@ -94,6 +94,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   int selected_channel_ = 0;
   bool loading_ = false;
   bool busy_ = false;
+  bool refresh_pending_ = false;  // a file has finished since the last refresh
   bool stop_requested_ = false;
   QElapsedTimer since_event_pass_;
   SnapshotSettings snapshot_settings_;

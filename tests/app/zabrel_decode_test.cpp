@@ -1,12 +1,14 @@
 // Runs the zabrel-decode executable as a pipeline would.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <filesystem>
 
 #include "export/csv_table.h"
 #include "export/tlm_report.h"
@@ -31,15 +33,18 @@ QProcessEnvironment EnvironmentWithLocale(const QString& locale) {
   return environment;
 }
 
-// Runs zabrel-decode; `shell_setup` runs in a shell before it, when given.
+// Runs zabrel-decode; `shell_setup` runs in a shell before it, when given,
+// and `exec_prefix` stands before it on its command line.
 CommandResult Decode(const QStringList& arguments, const QString& shell_setup = {},
-                     const QProcessEnvironment& environment = EnvironmentWithLocale("C")) {
+                     const QProcessEnvironment& environment = EnvironmentWithLocale("C"),
+                     const QString& exec_prefix = {}) {
   QProcess process;
   process.setProcessEnvironment(environment);
-  if (shell_setup.isEmpty()) {
+  if (shell_setup.isEmpty() && exec_prefix.isEmpty()) {
     process.start(ZABREL_DECODE, arguments);
   } else {
-    process.start("bash", QStringList{"-c", shell_setup + "; exec \"$0\" \"$@\"", ZABREL_DECODE} + arguments);
+    process.start(
+        "bash", QStringList{"-c", shell_setup + "; exec " + exec_prefix + " \"$0\" \"$@\"", ZABREL_DECODE} + arguments);
   }
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
@@ -195,6 +200,41 @@ TEST(ZabrelDecode, FailedExportKeepsTheEarlierFile) {
   EXPECT_TRUE(run.err.contains(QString::fromStdString(dir.PathOf("pass.csv") + " could not be written")))
       << run.err.toStdString();
   EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
+}
+
+// Permissions do not hold back root: run the command as an ordinary user.
+QString AsOrdinaryUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""; }
+
+TEST(ZabrelDecode, ReadOnlyFolderClaimsNothingAndLosesNothing) {
+  TempDir dir;
+  const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
+  const std::string earlier = "an earlier table\r\n";
+  dir.Write("pass.csv", earlier);
+  std::filesystem::permissions(dir.PathOf(""),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  const CommandResult run =
+      Decode({"--kiss", QString::fromStdString(capture.path)}, "true", EnvironmentWithLocale("C"), AsOrdinaryUser());
+  std::filesystem::permissions(dir.PathOf(""), std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.contains(QString::fromStdString(dir.PathOf("pass.csv") + " could not be written")))
+      << run.err.toStdString();
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
+}
+
+TEST(ZabrelDecode, CaptureInAFolderWithoutReadPermission) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.PathOf("locked"));
+  const Capture capture = WriteCapture(dir, "locked/pass.kss", CaptureKind::kKiss, 6);
+  std::filesystem::permissions(dir.PathOf(""), std::filesystem::perms::all);
+  std::filesystem::permissions(dir.PathOf("locked"), std::filesystem::perms::none);
+  const CommandResult run = Decode({"--kiss", "--json", "-", QString::fromStdString(capture.path)}, "true",
+                                   EnvironmentWithLocale("C"), AsOrdinaryUser());
+  std::filesystem::permissions(dir.PathOf("locked"), std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.contains("pass.kss could not be opened")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
 }
 
 TEST(ZabrelDecode, HelpAndVersion) {

@@ -18,7 +18,10 @@ constexpr std::uint8_t F = kFend, E = kFesc, TF = kTfend, TE = kTfesc;
 
 std::vector<Bytes> Deframe(const Bytes& stream, std::size_t cut) {
   std::vector<Bytes> frames;
-  auto collect = [&](std::span<const std::uint8_t> frame) { frames.emplace_back(frame.begin(), frame.end()); };
+  auto collect = [&](std::span<const std::uint8_t> frame, std::size_t length) {
+    EXPECT_EQ(length, frame.size());
+    frames.emplace_back(frame.begin(), frame.end());
+  };
   KissDeframer deframer;
   deframer.Feed(std::span(stream).first(cut), collect);
   deframer.Feed(std::span(stream).subspan(cut), collect);

@@ -1,10 +1,13 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +17,11 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
@@ -222,6 +230,82 @@ TEST(MainWindow, FileThatCannotBeOpenedIsSkippedAndNamed) {
     EXPECT_EQ(w.Status().toStdString(), missing + " could not be opened");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+TEST(MainWindow, FileThatVanishesAfterTheDialogIsSkipped) {
+  TempDir dir;
+  const std::string kept = Capture(dir, "kept.kss", 2);
+  const std::string vanishing = Capture(dir, "vanishing.kss", 3);
+  Window w;
+  w.window_.SetFileChooser([&](CaptureKind) {
+    std::filesystem::remove(vanishing);  // gone between the dialog and the read
+    return QStringList{QString::fromStdString(vanishing), QString::fromStdString(kept)};
+  });
+  w.window_.LoadCaptureFiles(CaptureKind::kKiss);
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 2);
+  EXPECT_EQ(w.Status().toStdString(), vanishing + " could not be opened");
+}
+
+TEST(MainWindow, ExportOntoAFullDiskClaimsNothingAndLosesNothing) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 50)});
+  const std::string earlier = "the table of an earlier load\r\n";
+  dir.Write("pass.csv", earlier);
+
+  // Files may grow no larger than 512 bytes, as on a disk that is full.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit full = saved;
+  full.rlim_cur = 512;
+  setrlimit(RLIMIT_FSIZE, &full);
+  w.Trigger("WriteCSVFile");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, saved_handler);
+
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.csv") + " could not be written");
+  QFile csv(QString::fromStdString(dir.PathOf("pass.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().toStdString(), earlier);
+}
+
+TEST(MainWindow, StaysResponsiveWhileAGigabyteOfRandomBytesLoads) {
+  TempDir dir;
+  const std::string pipe = dir.PathOf("capture.pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(pipe, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::uint64_t state = 88172645463325252u;
+    for (int megabytes = 0; megabytes < 1024 && out; ++megabytes) {
+      for (std::size_t i = 0; i + 8 <= block.size(); i += 8) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::memcpy(block.data() + i, &state, 8);
+      }
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  });
+  Window w;
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  QTimer::singleShot(0, [&] {
+    clock.start();
+    tick.start();
+  });
+  w.Load(CaptureKind::kKiss, {pipe});
+  tick.stop();
+  writer.join();
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 0);
+  EXPECT_LT(longest, 200) << "ms without an event pass";
 }
 
 TEST(MainWindow, ExportsThroughTheMenu) {
