@@ -178,7 +178,7 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   SetBusy(true);
   since_event_pass_.invalidate();  // the first file's name shows at once
   const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
-  if (refresh_pending_) RefreshAfterLoad();
+  ShowPendingChanges();
   loading_ = false;
   open_kiss_->setEnabled(true);
   open_text_->setEnabled(true);
@@ -187,36 +187,45 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
 }
 
 void MainWindow::FileStarted(const std::string& path) {
-  ShowStatus(path);
+  pending_status_ = path;
   PassPendingEvents();
 }
 
-// Nothing is painted between two event passes, so the refresh after a file
-// waits for the next pass (or the end of the batch): a batch of many small
-// files refreshes the window as often as it is painted, not once per file.
+// Nothing is painted between two event passes, so what a file changes in the
+// window (its name in the status line, the refresh after it) waits for the
+// next pass or the end of the batch: a batch of many small files updates the
+// window as often as it is painted, not once per file.
 void MainWindow::PassPendingEvents() {
   if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
-  if (refresh_pending_) RefreshAfterLoad();
+  ShowPendingChanges();
   QCoreApplication::processEvents();
   since_event_pass_.start();
 }
 
+void MainWindow::ShowPendingChanges() {
+  if (pending_status_) ShowStatus(*std::exchange(pending_status_, std::nullopt));
+  if (lowest_count_since_refresh_) RefreshAfterLoad();
+}
+
 void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) { frame_log_.Add(count, ax25); }
 
-// The navigation range follows every file at once, so the position falls as
-// it would with a full refresh after each file; the rest of the refresh waits.
+// The refresh after a file waits for the next event pass; the smallest count
+// a file left behind is kept so the navigation position falls as far as it
+// would have with a refresh after every file.
 void MainWindow::FileFinished() {
-  const QSignalBlocker quiet(navigation_);
-  navigation_->setMaximum(std::max(session_.Store().RecordCount(), 1));
-  refresh_pending_ = true;
+  const int count = std::max(session_.Store().RecordCount(), 1);
+  lowest_count_since_refresh_ = std::min(lowest_count_since_refresh_.value_or(count), count);
 }
 
 void MainWindow::RefreshAfterLoad() {
-  refresh_pending_ = false;
   const int count = session_.Store().RecordCount();
   // With no record the navigation has nothing to move over: it stays at 1
   // and disabled, rather than running from 1 down to 0.
   navigation_->setEnabled(count > 0);
+  if (lowest_count_since_refresh_) {
+    const QSignalBlocker quiet(navigation_);
+    navigation_->setMaximum(*std::exchange(lowest_count_since_refresh_, std::nullopt));
+  }
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
   ShowCurrentRecord();

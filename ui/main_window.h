@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "input/load_listener.h"
@@ -76,6 +77,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   bool StopRequested() const override { return stop_requested_; }
 
   void RefreshAfterLoad();
+  void ShowPendingChanges();
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
@@ -94,7 +96,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   int selected_channel_ = 0;
   bool loading_ = false;
   bool busy_ = false;
-  bool refresh_pending_ = false;  // a file has finished since the last refresh
+  std::optional<std::string> pending_status_;      // a file's name, for the next event pass
+  std::optional<int> lowest_count_since_refresh_;  // set while a finished file awaits its refresh
   bool stop_requested_ = false;
   QElapsedTimer since_event_pass_;
   SnapshotSettings snapshot_settings_;

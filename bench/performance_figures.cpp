@@ -1,15 +1,19 @@
-// The window under load, measured offscreen in one run and printed as ratios:
+// The performance figures of the decoder, measured in one run and printed as
+// ratios against their goals (the window runs offscreen):
 //
-//   build/bench/window_benchmark
+//   scripts/bench        (or build/bench/performance_figures)
 //
-// - a whole window load of a 10,000-frame KISS capture, to the fully
+// - P1: decoding captures of 10,000 and 100,000 frames, hex text and KISS,
+//   against reading the same file into memory, and against the least any
+//   reader must do: reading it and finding every line end or FEND;
+// - P2: a whole window load of a 10,000-frame KISS capture, to the fully
 //   refreshed window, against zabrel-decode --json /dev/null on the same file;
-// - the longest gap between two event passes while a capture of 100,000
+// - P3: the longest gap between two event passes while a capture of 100,000
 //   records (200,000 frames) loads;
-// - a batch of 1,000 files of 10 records against one file of 10,000 records;
-// - the peak memory of a window holding 100,000 records, against the records'
+// - P5: a batch of 1,000 files of 10 records against one file of 10,000 records;
+// - P6: the peak memory of a window holding 100,000 records, against the records'
 //   own size and the empty program;
-// - one navigation step (values and IV plot) and one channel selection
+// - P4: one navigation step (values and IV plot) and one channel selection
 //   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
 
 #include <qcustomplot.h>
@@ -21,12 +25,16 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <vector>
 
+#include "input/telemetry_session.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
 
@@ -35,10 +43,11 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
 
-std::string WriteCapture(int frames) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zk5-window-bench-" + std::to_string(frames) + ".kss")).string();
-  std::ofstream(path, std::ios::binary) << GenerateCapture({.kind = CaptureKind::kKiss,
+std::string WriteCapture(int frames, CaptureKind kind = CaptureKind::kKiss) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("zk5-bench-" + std::to_string(frames) + (kind == CaptureKind::kKiss ? ".kss" : ".txt")))
+                               .string();
+  std::ofstream(path, std::ios::binary) << GenerateCapture({.kind = kind,
                                                             .housekeeping_frames = frames / 2,
                                                             .experiments_per_housekeeping = 1,
                                                             .seed = 42})
@@ -63,6 +72,56 @@ void LoadAndDraw(MainWindow& window, const std::string& path) {
   window.LoadCaptureFiles(CaptureKind::kKiss);
   window.findChild<QCustomPlot*>()->replot();
   QCoreApplication::processEvents();
+}
+
+class NullListener : public LoadListener {
+ public:
+  void FileStarted(const std::string&) override {}
+  void PassPendingEvents() override {}
+  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
+  void FileFinished() override {}
+  bool StopRequested() const override { return false; }
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::string contents(std::filesystem::file_size(path), '\0');
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const std::size_t read = std::fread(contents.data(), 1, contents.size(), file);
+  std::fclose(file);
+  contents.resize(read);
+  return contents;
+}
+
+void DecodeAgainstRead() {
+  for (const CaptureKind kind : {CaptureKind::kHexText, CaptureKind::kKiss}) {
+    for (const int frames : {10000, 100000}) {
+      const std::string path = WriteCapture(frames, kind);
+      const double read_ms = MedianMs(21, [&] { ReadWhole(path); });
+      const char delimiter = kind == CaptureKind::kKiss ? static_cast<char>(0xC0) : '\n';
+      long found = 0;
+      const double scan_ms = MedianMs(21, [&] {
+        const std::string contents = ReadWhole(path);
+        for (const char* at = contents.data();
+             (at = static_cast<const char*>(std::memchr(at, delimiter, contents.data() + contents.size() - at)));
+             ++at) {
+          ++found;
+        }
+      });
+      TelemetrySession session;
+      NullListener listener;
+      const double decode_ms = MedianMs(21, [&] {
+        session.Store().ResetRecordStore();
+        session.LoadCaptureBatch(kind, {path}, listener);
+      });
+      std::printf(
+          "P1 %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f ms   "
+          "ratio %4.1f\n",
+          kind == CaptureKind::kKiss ? "KISS" : "hex text", frames, decode_ms, read_ms, decode_ms / read_ms, scan_ms,
+          decode_ms / scan_ms);
+      std::filesystem::remove(path);
+      if (found < 0) std::printf("unreachable\n");
+    }
+  }
 }
 
 void WindowLoadAgainstCommand(const std::string& path) {
@@ -102,6 +161,10 @@ void LongestStall(const std::string& path) {
   total.start();
   window.LoadCaptureFiles(CaptureKind::kKiss);
   const double load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
+  // The gap that the drawing of the refreshed window makes counts too.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 100) QCoreApplication::processEvents();
   tick.stop();
   std::printf(
       "P3 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
@@ -194,10 +257,16 @@ int MemoryProbe(const QString& capture) {
 }  // namespace zk5
 
 int main(int argc, char* argv[]) {
+  const bool only_batch = argc == 2 && std::string(argv[1]) == "--batch";
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
+  if (only_batch) {
+    zk5::BatchAgainstOneFile();
+    return 0;
+  }
+  zk5::DecodeAgainstRead();
   const std::string small = zk5::WriteCapture(10000);
   const std::string large = zk5::WriteCapture(200000);  // 100,000 records
   zk5::WindowLoadAgainstCommand(small);
