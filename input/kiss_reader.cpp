@@ -37,13 +37,20 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
   return kiss_frame.subspan(1);
 }
 
-std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
+void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string line(3 * ax25.size(), ' ');
-  for (std::size_t i = 0; i < ax25.size(); ++i) {
-    line[3 * i] = kDigits[ax25[i] >> 4];
-    line[3 * i + 1] = kDigits[ax25[i] & 0x0F];
+  std::size_t at = out.size();
+  out.resize(at + 3 * ax25.size());
+  for (const std::uint8_t byte : ax25) {
+    out[at++] = kDigits[byte >> 4];
+    out[at++] = kDigits[byte & 0x0F];
+    out[at++] = ' ';
   }
+}
+
+std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
+  std::string line;
+  AppendFrameLogLine(ax25, line);
   return line;
 }
 

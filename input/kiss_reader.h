@@ -109,6 +109,7 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 
 // A frame-log line: each byte as two upper-case hexadecimal digits and a blank.
 std::string FrameLogLine(std::span<const std::uint8_t> ax25);
+void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out);
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded.

@@ -6,7 +6,7 @@ namespace zk5 {
 
 void FrameLog::Add(int count, std::span<const std::uint8_t> ax25) {
   lengths_.push_back(count);
-  text_ += FrameLogLine(ax25);
+  AppendFrameLogLine(ax25, text_);
   text_ += "\r\n";
   if (text_.size() > kMaxTextBytes) {
     // Drop the older half, at a line start, so trimming stays rare.
