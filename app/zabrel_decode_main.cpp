@@ -29,13 +29,10 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // The command has no window to keep alive: it only counts what was accepted.
-class CountingListener : public LoadListener {
+class CountingListener : public QuietLoadListener {
  public:
   void FileStarted(const std::string&) override { ++files_started; }
-  void PassPendingEvents() override {}
   void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++accepted_frames; }
-  void FileFinished() override {}
-  bool StopRequested() const override { return false; }
 
   long files_started = 0;
   long accepted_frames = 0;

@@ -74,15 +74,6 @@ void LoadAndDraw(MainWindow& window, const std::string& path) {
   QCoreApplication::processEvents();
 }
 
-class NullListener : public LoadListener {
- public:
-  void FileStarted(const std::string&) override {}
-  void PassPendingEvents() override {}
-  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
-  void FileFinished() override {}
-  bool StopRequested() const override { return false; }
-};
-
 std::string ReadWhole(const std::string& path) {
   std::string contents(std::filesystem::file_size(path), '\0');
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -108,7 +99,7 @@ void DecodeAgainstRead() {
         }
       });
       TelemetrySession session;
-      NullListener listener;
+      QuietLoadListener listener;
       const double decode_ms = MedianMs(21, [&] {
         session.Store().ResetRecordStore();
         session.LoadCaptureBatch(kind, {path}, listener);

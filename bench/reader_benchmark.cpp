@@ -21,15 +21,6 @@
 namespace zk5 {
 namespace {
 
-class NullListener : public LoadListener {
- public:
-  void FileStarted(const std::string&) override {}
-  void PassPendingEvents() override {}
-  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
-  void FileFinished() override {}
-  bool StopRequested() const override { return false; }
-};
-
 CaptureKind KindOf(const benchmark::State& state) {
   return state.range(0) == 0 ? CaptureKind::kHexText : CaptureKind::kKiss;
 }
@@ -78,7 +69,7 @@ void BM_DecodeCapture(benchmark::State& state) {
   const CaptureKind kind = KindOf(state);
   const std::string& path = CaptureFile(kind, static_cast<int>(state.range(1)));
   TelemetrySession session;
-  NullListener listener;
+  QuietLoadListener listener;
   for (auto _ : state) {
     session.Store().ResetRecordStore();
     session.LoadCaptureBatch(kind, {path}, listener);

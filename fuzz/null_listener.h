@@ -5,16 +5,12 @@
 namespace zk5 {
 
 // A load nobody watches; counts what it is told so the fuzzers can check it.
-class NullListener : public LoadListener {
+class NullListener : public QuietLoadListener {
  public:
-  void FileStarted(const std::string&) override {}
-  void PassPendingEvents() override {}
   void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
     if (count < static_cast<int>(ax25.size()) + 2) __builtin_trap();
     ++accepted;
   }
-  void FileFinished() override {}
-  bool StopRequested() const override { return false; }
 
   long accepted = 0;
 };

@@ -35,4 +35,15 @@ class LoadListener {
   virtual bool StopRequested() const = 0;
 };
 
+// A load with nobody watching: the command-line tool, benchmarks and fuzzers
+// start from here and override what they want to know.
+class QuietLoadListener : public LoadListener {
+ public:
+  void FileStarted(const std::string&) override {}
+  void PassPendingEvents() override {}
+  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
+  void FileFinished() override {}
+  bool StopRequested() const override { return false; }
+};
+
 }  // namespace zk5
