@@ -195,10 +195,10 @@ void BatchAgainstOneFile() {
   }
   MainWindow window;
   window.show();
-  const double one_ms = MedianMs(3, [&] { LoadAndDraw(window, one); });
+  const double one_ms = MedianMs(7, [&] { LoadAndDraw(window, one); });
   QStringList paths;
   for (const std::string& path : batch) paths << QString::fromStdString(path);
-  const double batch_ms = MedianMs(3, [&] {
+  const double batch_ms = MedianMs(7, [&] {
     window.SetFileChooser([paths](CaptureKind) { return paths; });
     window.LoadCaptureFiles(CaptureKind::kKiss);
     window.findChild<QCustomPlot*>()->replot();

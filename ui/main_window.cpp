@@ -40,6 +40,9 @@ const QColor kStatusGrey(128, 128, 128);
 // gone by since they last ran: often enough to keep the window responsive,
 // rarely enough that a load of many small frames does not pay for a pass each.
 constexpr qint64 kEventPassIntervalMs = 8;
+// What files change in the window is shown at most this often during a
+// batch: a refresh and its drawing cost a few milliseconds each time.
+constexpr qint64 kBatchRefreshIntervalMs = 16;
 
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
@@ -177,6 +180,7 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   open_text_->setEnabled(false);
   SetBusy(true);
   since_event_pass_.invalidate();  // the first file's name shows at once
+  since_refresh_.invalidate();
   const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
   ShowPendingChanges();
   loading_ = false;
@@ -192,17 +196,19 @@ void MainWindow::FileStarted(const std::string& path) {
 }
 
 // Nothing is painted between two event passes, so what a file changes in the
-// window (its name in the status line, the refresh after it) waits for the
-// next pass or the end of the batch: a batch of many small files updates the
-// window as often as it is painted, not once per file.
+// window (its name in the status line, the refresh after it) waits for an
+// event pass, at most one every kBatchRefreshIntervalMs, or for the end of the
+// batch: a batch of many small files updates the window about as often as a
+// screen shows a new frame, not once per file.
 void MainWindow::PassPendingEvents() {
   if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
-  ShowPendingChanges();
+  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) ShowPendingChanges();
   QCoreApplication::processEvents();
   since_event_pass_.start();
 }
 
 void MainWindow::ShowPendingChanges() {
+  since_refresh_.start();
   if (pending_status_) ShowStatus(*std::exchange(pending_status_, std::nullopt));
   if (lowest_count_since_refresh_) RefreshAfterLoad();
 }

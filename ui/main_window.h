@@ -100,6 +100,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   std::optional<int> lowest_count_since_refresh_;  // set while a finished file awaits its refresh
   bool stop_requested_ = false;
   QElapsedTimer since_event_pass_;
+  QElapsedTimer since_refresh_;
   SnapshotSettings snapshot_settings_;
   QPixmap snapshot_canvas_;  // the client area as the last snapshot copied it
 
