@@ -28,6 +28,9 @@ class CaptureFile {
 
  private:
   int fd_ = -1;
+  long long size_at_open_ = -1;  // of a regular file; -1 for pipes and devices
+  long long consumed_ = 0;
+  bool ended_ = false;
 };
 
 // The frame of both readers: hands every block of the file to `consume`

@@ -43,6 +43,8 @@ class KissDeframer {
  public:
   static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 
+  KissDeframer() { frame_.reserve(256); }  // room for any frame the satellite sends
+
   template <class OnFrame>
   void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
     const std::uint8_t* next = bytes.data();
