@@ -48,12 +48,6 @@ void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
   }
 }
 
-std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
-  std::string line;
-  AppendFrameLogLine(ax25, line);
-  return line;
-}
-
 void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length) {
   if (const auto ax25 = SatelliteFrame(kiss_frame)) {
     listener_.KissFrameAccepted(KissCount(length), *ax25);

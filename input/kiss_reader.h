@@ -109,8 +109,8 @@ class KissDeframer {
 // satellite. nullopt for any other frame.
 std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std::uint8_t> kiss_frame);
 
-// A frame-log line: each byte as two upper-case hexadecimal digits and a blank.
-std::string FrameLogLine(std::span<const std::uint8_t> ax25);
+// Appends a frame-log line: each byte as two upper-case hexadecimal digits
+// and a blank.
 void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out);
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame

@@ -37,6 +37,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+inline std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
+  std::string line;
+  AppendFrameLogLine(ax25, line);
+  return line;
+}
+
 // Remembers everything a load told it.
 class RecordingListener : public LoadListener {
  public:

@@ -10,6 +10,7 @@
 namespace zk5 {
 namespace {
 
+using fixtures::FrameLogLine;
 using fixtures::RecordingListener;
 using fixtures::TempDir;
 using Bytes = std::vector<std::uint8_t>;
