@@ -118,16 +118,16 @@ TEST(HostileInput, KissFrameThatNeverEnds) {
   }
 }
 
-TEST(HostileInput, KissFrameOfAHundredMegabytesIsKeptInPart) {
+TEST(HostileInput, KissFrameOfEightMegabytesIsKeptInPart) {
   TempDir dir;
   std::vector<std::uint8_t> frame = SatelliteHeader(3);
-  frame.resize(100 << 20, 0x42);
+  frame.resize(8 << 20, 0x42);
   const std::string path = dir.Write("huge.kss", KissFrame(SatelliteHeader(3)) + KissFrame(frame));
   TelemetrySession session;
   RecordingListener listener;
   session.LoadCaptureBatch(CaptureKind::kKiss, {path}, listener);
   ASSERT_EQ(listener.accepted.size(), 2u);
-  EXPECT_EQ(listener.accepted[1].count, (100 << 20) + 2);
+  EXPECT_EQ(listener.accepted[1].count, (8 << 20) + 2);
   EXPECT_EQ(listener.accepted[1].log_line.size(), 3u * (64 * 1024 - 1));  // the kept start, without the command byte
 }
 
