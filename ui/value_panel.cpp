@@ -117,14 +117,13 @@ void ValuePanel::ShowValues(const TelemetryRecord& record, const std::string& de
 }
 
 void ValuePanel::Highlight(int channel) {
+  if (highlighted_ >= 0 && highlighted_ != channel) {
+    SetBackground(rows_[static_cast<std::size_t>(highlighted_)].value, kWhite);
+  }
+  SetBackground(rows_[static_cast<std::size_t>(channel)].value, kHighlight);
+  highlighted_ = channel;
   for (int c = 0; c < kChannelCount; ++c) {
-    const Row& row = rows_[static_cast<std::size_t>(c)];
-    if (c == channel) {
-      SetBackground(row.value, kHighlight);
-    } else {
-      SetBackground(row.value, kWhite);
-      row.option->setChecked(false);
-    }
+    if (c != channel) rows_[static_cast<std::size_t>(c)].option->setChecked(false);
   }
 }
 

@@ -56,6 +56,7 @@ class ValuePanel : public QObject {
   void MakeRow(int channel, QWidget* parent, QPoint origin, const RowGeometry& geometry);
 
   std::array<Row, kChannelCount> rows_{};
+  int highlighted_ = -1;  // the one box with the highlight colour; all others are white
 };
 
 }  // namespace zk5
