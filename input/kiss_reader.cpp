@@ -1,6 +1,8 @@
 #include "input/kiss_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -37,14 +39,21 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
   return kiss_frame.subspan(1);
 }
 
+// "00 " to "FF ", one entry per byte value.
+constexpr std::array<std::array<char, 3>, 256> kLogPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 3>, 256> pairs{};
+  for (int byte = 0; byte < 256; ++byte)
+    pairs[static_cast<std::size_t>(byte)] = {kDigits[byte >> 4], kDigits[byte & 0x0F], ' '};
+  return pairs;
+}();
+
 void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::size_t at = out.size();
   out.resize(at + 3 * ax25.size());
   for (const std::uint8_t byte : ax25) {
-    out[at++] = kDigits[byte >> 4];
-    out[at++] = kDigits[byte & 0x0F];
-    out[at++] = ' ';
+    std::memcpy(out.data() + at, kLogPairs[byte].data(), 3);
+    at += 3;
   }
 }
 
