@@ -1,6 +1,7 @@
 #include "ui/history_chart.h"
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -72,6 +73,30 @@ TEST(HistoryChart, BeforeAnyLoadAClickChartsNothing) {
   EXPECT_EQ(w.window.SelectedChannel(), 0);
   EXPECT_EQ(w.Chart().RowCount(), 0);
   EXPECT_EQ(w.Chart().SeriesSetting(), 100.0f);
+}
+
+TEST(HistoryChart, ThousandsOfBarsLeaveNoGapsAndFollowTheirValues) {
+  QGroupBox frame;
+  frame.resize(705, 305);
+  HistoryChart chart(&frame);
+  RecordStore store;
+  for (int r = 1; r <= 5000; ++r) store.AppendRecord().values[1] = r;  // far more bars than pixel columns
+  chart.ChartChannelHistory(1, store);
+  QCustomPlot* plot = chart.Plot();
+  const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+
+  const QColor bar = static_cast<QCPBars*>(plot->plottable(0))->brush().color();
+  const QRect area = plot->axisRect()->rect();
+  const int above_zero = static_cast<int>(plot->yAxis->coordToPixel(0)) - 1;
+  int previous_top = area.bottom();
+  for (int x = area.left() + 2; x < area.right() - 2; ++x) {
+    ASSERT_EQ(image.pixelColor(x, above_zero), bar) << "no bar in column " << x;
+    int top = area.top();
+    while (image.pixelColor(x, top) != bar) ++top;
+    EXPECT_LE(top, previous_top + 1) << "column " << x << " lower than the one before";
+    previous_top = top;
+  }
+  EXPECT_LT(previous_top, area.top() + area.height() / 10);  // the largest values reach near the top
 }
 
 TEST(HistoryChart, CheckBoxesSitOnTheFrameEdge) {
