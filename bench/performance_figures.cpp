@@ -89,14 +89,16 @@ void DecodeAgainstRead() {
       const std::string path = WriteCapture(frames, kind);
       const double read_ms = MedianMs(21, [&] { ReadWhole(path); });
       const char delimiter = kind == CaptureKind::kKiss ? static_cast<char>(0xC0) : '\n';
-      long found = 0;
+      volatile long found = 0;  // kept, so the scan is not optimised away
       const double scan_ms = MedianMs(21, [&] {
         const std::string contents = ReadWhole(path);
+        long count = 0;
         for (const char* at = contents.data();
              (at = static_cast<const char*>(std::memchr(at, delimiter, contents.data() + contents.size() - at)));
              ++at) {
-          ++found;
+          ++count;
         }
+        found = count;
       });
       TelemetrySession session;
       QuietLoadListener listener;
@@ -110,7 +112,6 @@ void DecodeAgainstRead() {
           kind == CaptureKind::kKiss ? "KISS" : "hex text", frames, decode_ms, read_ms, decode_ms / read_ms, scan_ms,
           decode_ms / scan_ms);
       std::filesystem::remove(path);
-      if (found < 0) std::printf("unreachable\n");
     }
   }
 }

@@ -35,7 +35,6 @@ class HistoryChart : public QObject {
   double RowKey(int row) const;  // row 1..RowCount()
   double RowValue(int row) const;
 
-  QCheckBox* ModeCheck() const { return mode_check_; }
   QCheckBox* RefillCheck() const { return refill_check_; }
 
  signals:

@@ -45,8 +45,6 @@ QString Fixed2(float value, const std::string& separator) {
 
 IvPlot::IvPlot(QWidget* page, std::string decimal_separator)
     : QObject(page), decimal_separator_(std::move(decimal_separator)) {
-  QPalette grey_palette = page->palette();
-  grey_palette.setColor(QPalette::Window, kWindowGrey);
   for (int i = 0; i < kIvCurveCount; ++i) {
     auto* button = new QRadioButton(kPanelButtons[i].caption, page);
     button->setObjectName(ControlName("Option2", i));

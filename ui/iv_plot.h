@@ -27,10 +27,7 @@ class IvPlot : public QObject {
   // it draws an all-zero curve and no curve ID.
   void RedrawIvPlot(const TelemetryRecord* record);
 
-  int TickedPanel() const;
   Canvas* PlotCanvas() const { return plot_; }
-  Canvas* XAxisCanvas() const { return x_axis_; }
-  Canvas* YAxisCanvas() const { return y_axis_; }
   QListWidget* ValueList() const { return values_; }
 
  signals:
@@ -42,6 +39,7 @@ class IvPlot : public QObject {
     float voltage = 0;
   };
 
+  int TickedPanel() const;
   Maxima ListValues(const IvCurve& curve);
   void DrawVoltageGrid(double sx, float max_voltage);
   void DrawCurrentGrid(double sy, float max_current);

@@ -62,7 +62,6 @@ class MainWindow : public QMainWindow, private LoadListener {
   void ExportCsv();
   void ExportTlm();
   void SaveSnapshot();
-  const SnapshotSettings& Snapshot() const { return snapshot_settings_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
