@@ -20,7 +20,7 @@ class FrameBytes {
   static constexpr int kFirstInformationPosition = 17;
 
   // Byte at 1-based position p; p must lie in 1..kPositions.
-  int operator()(int p) const { return bytes_[p - 1]; }
+  constexpr int operator()(int p) const { return bytes_[p - 1]; }
   void Set(int p, std::uint8_t value) { bytes_[p - 1] = value; }
   void Clear() { bytes_.fill(0); }
 

@@ -1,9 +1,13 @@
 #include "core/housekeeping_decoder.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 namespace zk5 {
 namespace {
+
+using ChannelValues = std::array<double, kChannelCount>;
 
 // Housekeeping frame layout, positions as in FrameBytes (information field
 // from position 17):
@@ -66,11 +70,11 @@ constexpr bool LayoutCoversChannels0To69() {
 }
 static_assert(LayoutCoversChannels0To69());
 
-std::int32_t WordLE(const FrameBytes& b, int p) { return b(p + 1) * 256 + b(p); }
+constexpr std::int32_t WordLE(const FrameBytes& b, int p) { return b(p + 1) * 256 + b(p); }
 
 // Field k (0..17) of block A starting at position `start`. Four 10-bit fields
 // fill five bytes.
-std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
+constexpr std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
   const int n = start + 5 * (k / 4);
   switch (k % 4) {
     case 0:
@@ -86,13 +90,13 @@ std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
 
 // Q1..Q4 (q = 0..3) of a block B starting at position `start`. Two 12-bit
 // fields fill three bytes.
-std::int32_t BlockB12(const FrameBytes& b, int start, int q) {
+constexpr std::int32_t BlockB12(const FrameBytes& b, int start, int q) {
   const int n = start + 3 * (q / 2);
   if (q % 2 == 0) return b(n) * 16 + (b(n + 1) >> 4);
   return (b(n + 1) & 0x0F) * 256 + b(n + 2);
 }
 
-std::int32_t RawField(const FrameBytes& b, const Segment& s, int i) {
+constexpr std::int32_t RawField(const FrameBytes& b, const Segment& s, int i) {
   switch (s.field) {
     case Field::kWordLE:
       return WordLE(b, s.first_position + 2 * i);
@@ -127,20 +131,44 @@ constexpr std::array<Calibration, 8> kCalibrations{{
     {26, 27, [](double x) { return 0.213 * x - 68.1; }},  // C
 }};
 
+constexpr double (*CalibrationOf(int channel))(double) {
+  for (const Calibration& calibration : kCalibrations) {
+    if (calibration.first_channel <= channel && channel <= calibration.last_channel) return calibration.apply;
+  }
+  return nullptr;
+}
+
+template <int kChannel>
+double Calibrated(std::int32_t raw) {
+  constexpr auto apply = CalibrationOf(kChannel);
+  if constexpr (apply == nullptr) {
+    return raw;
+  } else {
+    return apply(raw);
+  }
+}
+
+// The tables are expanded at compile time: every channel becomes straight-line
+// code reading its bytes and applying its calibration, with no loop, switch or
+// call left at run time.
+template <Segment kSegment, int... kIndex>
+void DecodeSegment(const FrameBytes& b, ChannelValues& values, std::integer_sequence<int, kIndex...>) {
+  ((values[kSegment.first_channel + kIndex] =
+        Calibrated<kSegment.first_channel + kIndex>(RawField(b, kSegment, kIndex))),
+   ...);
+}
+
+template <std::size_t... kSegmentIndex>
+void DecodeSegments(const FrameBytes& b, ChannelValues& values, std::index_sequence<kSegmentIndex...>) {
+  (DecodeSegment<kLayout[kSegmentIndex]>(b, values,
+                                         std::make_integer_sequence<int, kLayout[kSegmentIndex].channel_count>()),
+   ...);
+}
+
 }  // namespace
 
 void DecodeHousekeeping(const FrameBytes& frame, RecordStore& store) {
-  auto& values = store.AppendRecord().values;
-  for (const Segment& segment : kLayout) {
-    for (int i = 0; i < segment.channel_count; ++i) {
-      values[segment.first_channel + i] = RawField(frame, segment, i);
-    }
-  }
-  for (const Calibration& calibration : kCalibrations) {
-    for (int c = calibration.first_channel; c <= calibration.last_channel; ++c) {
-      values[c] = calibration.apply(values[c]);
-    }
-  }
+  DecodeSegments(frame, store.AppendRecord().values, std::make_index_sequence<kLayout.size()>());
 }
 
 }  // namespace zk5

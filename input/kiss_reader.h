@@ -43,15 +43,17 @@ class KissDeframer {
  public:
   static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
 
-  KissDeframer() { frame_.reserve(256); }  // room for any frame the satellite sends
+  KissDeframer() : frame_(256) {}  // room for any frame the satellite sends
 
   template <class OnFrame>
   void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
     const std::uint8_t* next = bytes.data();
     const std::uint8_t* const end = next + bytes.size();
+    const std::uint8_t* fend = nullptr;  // the first FEND at or after `next` once searched, else `end`
     while (next != end) {
+      if (fend < next) fend = Find(next, end, kFend);
       if (!in_frame_) {
-        next = Find(next, end, kFend);
+        next = fend;
         if (next == end) return;
         ++next;
         OpenFrame();
@@ -63,7 +65,6 @@ class KissDeframer {
         ++next;
       } else {
         // Copy the plain run up to the next special byte in one go.
-        const std::uint8_t* fend = Find(next, end, kFend);
         const std::uint8_t* special = Find(next, fend, kFesc);
         Keep(next, special);
         next = special;
@@ -71,7 +72,7 @@ class KissDeframer {
         if (*next == kFesc) {
           escaped_ = true;
         } else {
-          if (length_ > 0) on_frame(std::span<const std::uint8_t>(frame_), length_);
+          if (length_ > 0) on_frame(std::span<const std::uint8_t>(frame_.data(), kept_), length_);
           OpenFrame();
         }
         ++next;
@@ -87,18 +88,23 @@ class KissDeframer {
 
   void Keep(const std::uint8_t* from, const std::uint8_t* to) {
     const std::size_t count = static_cast<std::size_t>(to - from);
+    const std::size_t kept = std::min(count, kMaxFrameBytes - kept_);
+    if (kept_ + kept > frame_.size())
+      frame_.resize(std::min(std::max(kept_ + kept, 2 * frame_.size()), kMaxFrameBytes));
+    std::memcpy(frame_.data() + kept_, from, kept);
+    kept_ += kept;
     length_ += count;
-    frame_.insert(frame_.end(), from, from + std::min(count, kMaxFrameBytes - frame_.size()));
   }
 
   void OpenFrame() {
-    frame_.clear();
+    kept_ = 0;
     length_ = 0;
     in_frame_ = true;
     escaped_ = false;
   }
 
-  std::vector<std::uint8_t> frame_;
+  std::vector<std::uint8_t> frame_;  // the frame's first kept_ bytes; grows, never shrinks
+  std::size_t kept_ = 0;
   std::size_t length_ = 0;  // unescaped bytes of the frame in progress, kept or not
   bool in_frame_ = false;   // a FEND has been met, so the bytes belong to a frame
   bool escaped_ = false;    // the byte before was FESC
