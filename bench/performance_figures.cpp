@@ -4,13 +4,15 @@
 //   scripts/bench        (or build/bench/performance_figures)
 //
 // - P1: decoding captures of 10,000 and 100,000 frames, hex text and KISS,
-//   against reading the same file into memory, and against the least any
-//   reader must do: reading it and finding every line end or FEND;
+//   against reading the same file into memory, against the least any reader
+//   must do (reading it and finding every line end or FEND), and with the
+//   time that storing as many empty records takes on its own;
 // - P2: a whole window load of a 10,000-frame KISS capture, to the fully
 //   refreshed window, against zabrel-decode --json /dev/null on the same file;
 // - P3: the longest gap between two event passes while a capture of 100,000
 //   records (200,000 frames) loads;
-// - P5: a batch of 1,000 files of 10 records against one file of 10,000 records;
+// - P5: a batch of 1,000 files of 10 records against one file of 10,000 records,
+//   and against a batch of 10,000 such files;
 // - P6: the peak memory of a window holding 100,000 records, against the records'
 //   own size and the empty program;
 // - P4: one navigation step (values and IV plot) and one channel selection
@@ -106,11 +108,18 @@ void DecodeAgainstRead() {
         session.Store().ResetRecordStore();
         session.LoadCaptureBatch(kind, {path}, listener);
       });
+      // The least a decoder that keeps its records must write: as many
+      // all-zero records into the same store, without reading anything.
+      const int records = session.Store().RecordCount();
+      const double store_ms = MedianMs(21, [&] {
+        session.Store().ResetRecordStore();
+        for (int i = 0; i < records; ++i) session.Store().AppendRecord();
+      });
       std::printf(
           "P1 %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f ms   "
-          "ratio %4.1f\n",
+          "ratio %4.1f   storing the %d records alone %6.2f ms = %4.1f reads\n",
           kind == CaptureKind::kKiss ? "KISS" : "hex text", frames, decode_ms, read_ms, decode_ms / read_ms, scan_ms,
-          decode_ms / scan_ms);
+          decode_ms / scan_ms, records, store_ms, store_ms / read_ms);
       std::filesystem::remove(path);
     }
   }
@@ -184,30 +193,43 @@ void StepAndSelection(const std::string& path) {
       step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
 }
 
-void BatchAgainstOneFile() {
-  const std::string one = WriteCapture(10000);
-  std::vector<std::string> batch;
+std::vector<std::string> WriteBatch(int files) {
   const GeneratedCapture small =
       GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 10, .experiments_per_housekeeping = 1});
-  for (int i = 0; i < 1000; ++i) {
+  std::vector<std::string> batch;
+  for (int i = 0; i < files; ++i) {
     batch.push_back(
         (std::filesystem::temp_directory_path() / ("zk5-window-bench-batch-" + std::to_string(i) + ".kss")).string());
     std::ofstream(batch.back(), std::ios::binary) << small.file_bytes;
   }
-  MainWindow window;
-  window.show();
-  const double one_ms = MedianMs(7, [&] { LoadAndDraw(window, one); });
+  return batch;
+}
+
+double LoadBatchMs(MainWindow& window, const std::vector<std::string>& batch, int runs) {
   QStringList paths;
   for (const std::string& path : batch) paths << QString::fromStdString(path);
-  const double batch_ms = MedianMs(7, [&] {
-    window.SetFileChooser([paths](CaptureKind) { return paths; });
+  window.SetFileChooser([paths](CaptureKind) { return paths; });
+  return MedianMs(runs, [&] {
     window.LoadCaptureFiles(CaptureKind::kKiss);
     window.findChild<QCustomPlot*>()->replot();
     QCoreApplication::processEvents();
   });
+}
+
+// Also loads ten times as many files, to show that a batch grows linearly.
+void BatchAgainstOneFile() {
+  const std::string one = WriteCapture(10000);
+  const std::vector<std::string> batch = WriteBatch(10000);
+  const std::vector<std::string> first_thousand(batch.begin(), batch.begin() + 1000);
+  MainWindow window;
+  window.show();
+  const double one_ms = MedianMs(15, [&] { LoadAndDraw(window, one); });
+  const double batch_ms = LoadBatchMs(window, first_thousand, 15);
+  const double large_batch_ms = LoadBatchMs(window, batch, 3);
   std::printf(
-      "P5 1,000 files of 10 records:  %8.1f ms   one file of 10,000 records %8.1f ms   ratio %.2f (goal <= 2)\n",
-      batch_ms, one_ms, batch_ms / one_ms);
+      "P5 1,000 files of 10 records:  %8.1f ms   one file of 10,000 records %8.1f ms   ratio %.2f (goal <= 2)   "
+      "10,000 files %8.1f ms = %.1f x 1,000 files\n",
+      batch_ms, one_ms, batch_ms / one_ms, large_batch_ms, large_batch_ms / batch_ms);
   for (const std::string& path : batch) std::filesystem::remove(path);
   std::filesystem::remove(one);
 }

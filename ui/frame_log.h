@@ -11,9 +11,11 @@ namespace zk5 {
 // frame log (one line of hexadecimal bytes per frame, as a hex-text capture
 // would hold it) and the frame-length list (each frame's KISS count).
 //
-// The log keeps the most recent lines, at most about kMaxTextBytes of them:
-// three characters per byte would otherwise make it the largest thing the
-// program holds, larger than the records themselves.
+// The frames' bytes are kept as they came and turned into text only when the
+// log is asked for, a third of the size and no formatting work during a load.
+// The log keeps the most recent frames, at most kMaxTextBytes of text: three
+// characters per byte would otherwise make it the largest thing the program
+// holds, larger than the records themselves.
 class FrameLog {
  public:
   static constexpr std::size_t kMaxTextBytes = 4 << 20;
@@ -21,11 +23,15 @@ class FrameLog {
   void Add(int count, std::span<const std::uint8_t> ax25);
   void Clear();
 
-  const std::string& Text() const { return text_; }
+  std::string Text() const;
   const std::vector<int>& Lengths() const { return lengths_; }
 
  private:
-  std::string text_;
+  std::size_t TextSize() const { return 3 * bytes_.size() + 2 * frame_ends_.size(); }
+  void DropOlderHalf();
+
+  std::vector<std::uint8_t> bytes_;      // the logged frames' bytes, one after another
+  std::vector<std::size_t> frame_ends_;  // where each logged frame ends in bytes_
   std::vector<int> lengths_;
 };
 

@@ -26,5 +26,13 @@ TEST(FrameLog, KeepsEveryLengthAndTheMostRecentLines) {
   EXPECT_TRUE(log.Lengths().empty());
 }
 
+TEST(FrameLog, WritesOneLineOfUpperCaseBytesPerFrame) {
+  FrameLog log;
+  log.Add(3, std::vector<std::uint8_t>{0x01, 0xAB});
+  log.Add(2, std::vector<std::uint8_t>{0xFF});
+  EXPECT_EQ(log.Text(), "01 AB \r\nFF \r\n");
+  EXPECT_EQ(log.Lengths(), (std::vector<int>{3, 2}));
+}
+
 }  // namespace
 }  // namespace zk5
