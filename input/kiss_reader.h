@@ -86,7 +86,8 @@ class KissDeframer {
     return found ? static_cast<const std::uint8_t*>(found) : to;
   }
 
-  void Keep(const std::uint8_t* from, const std::uint8_t* to) {
+  // Inlined: it runs for every plain run and every escaped byte.
+  [[gnu::always_inline]] void Keep(const std::uint8_t* from, const std::uint8_t* to) {
     const std::size_t count = static_cast<std::size_t>(to - from);
     const std::size_t kept = std::min(count, kMaxFrameBytes - kept_);
     if (kept_ + kept > frame_.size())
