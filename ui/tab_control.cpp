@@ -12,10 +12,12 @@ TabControl::TabControl(const QStringList& captions, QSize size, QWidget* parent)
   for (const QString& caption : captions) bar_->addTab(caption);
   bar_->adjustSize();
 
-  // The panel under the tab strip, drawn as the frame of the page area.
+  // The panel under the tab strip, drawn as the frame of the page area. It
+  // lies below the pages, which take the mouse events of everything on them.
   auto* panel = new QFrame(this);
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(0, bar_->height() - 1, size.width(), size.height() - bar_->height() + 1);
+  panel->lower();
 
   stack_->setGeometry(0, 0, size.width(), size.height());
   for (int i = 0; i < captions.size(); ++i) {
