@@ -4,27 +4,32 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <algorithm>
+#include <filesystem>
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "ui/about_box.h"
+#include "ui/bottom_row.h"
+#include "ui/capture_dialog.h"
 #include "ui/fonts.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
+#include "ui/snapshot_conversion.h"
 #include "ui/tab_control.h"
 #include "ui/value_panel.h"
 
@@ -51,10 +56,18 @@ constexpr char kFrameStyle[] =
 
 QString FromLocalPath(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 
-QStringList DialogChoice(QWidget* parent, CaptureKind kind) {
-  const QString filter = kind == CaptureKind::kKiss ? "KISS Files (*.kss);;Text Files (*.txt);;All Files (*)"
-                                                    : "Text Files (*.txt);;All Files (*)";
-  return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+// True when any of the files holds bytes, so that a load of them which found
+// no record read something that was not what the user took it for.
+bool AnyFileHoldsBytes(const std::vector<std::string>& paths) {
+  return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > 0;
+  });
+}
+
+std::string NoFramesFoundText(CaptureKind kind) {
+  return kind == CaptureKind::kKiss ? "no Zabrel-K5 frames found: is it a hex-text capture?"
+                                    : "no Zabrel-K5 frames found: is it a KISS capture?";
 }
 
 QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
@@ -84,9 +97,10 @@ MainWindow::MainWindow(const QString& program_dir) : decimal_separator_(LocaleDe
   palette.setColor(QPalette::Button, kWindowGrey);
   setPalette(palette);
 
-  choose_files_ = [this](CaptureKind kind) { return DialogChoice(this, kind); };
-  BuildMenus();
+  choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
   BuildClientArea();
+  BuildMenus();
+  BuildKeyboardShortcuts();
   PrepareSnapshot(QFile::encodeName(program_dir).toStdString());
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -96,23 +110,58 @@ MainWindow::MainWindow(const QString& program_dir) : decimal_separator_(LocaleDe
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("File");
+  QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MnuFile");
   open_kiss_ =
       file->addAction("Open Kissfile", QKeySequence::Open, this, [this] { LoadCaptureFiles(CaptureKind::kKiss); });
   open_kiss_->setObjectName("MnuOpenKissfile");
-  open_text_ = file->addAction("Open TextFile", this, [this] { LoadCaptureFiles(CaptureKind::kHexText); });
+  open_text_ = file->addAction("Open TextFile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+                               [this] { LoadCaptureFiles(CaptureKind::kHexText); });
   open_text_->setObjectName("MenuFileOpen");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
-  QMenu* tlm = menuBar()->addMenu("TLM File");
+  QMenu* tlm = menuBar()->addMenu("&TLM File");
   tlm->setObjectName("MnuSettings");
-  tlm->addAction("Write CSV File", this, &MainWindow::ExportCsv)->setObjectName("WriteCSVFile");
-  tlm->addAction("Write TLM File", this, &MainWindow::ExportTlm)->setObjectName("WriteTLMFile");
+  tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv)->setObjectName("WriteCSVFile");
+  tlm->addAction("Write TLM File", QKeySequence(Qt::CTRL | Qt::Key_T), this, &MainWindow::ExportTlm)
+      ->setObjectName("WriteTLMFile");
+  tlm->addSeparator();
+  snapshot_action_ =
+      tlm->addAction("Save Snapshot", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &MainWindow::SaveSnapshot);
+  snapshot_action_->setObjectName("MnuSnapshot");
 
-  QAction* info = menuBar()->addAction("Info", this, &MainWindow::ShowAboutBox);
+  QAction* info = menuBar()->addAction("&Info", this, &MainWindow::ShowAboutBox);
   info->setObjectName("MnuInfo");
+}
+
+// Record navigation and tab switching from the keyboard. The shortcuts act
+// anywhere in the window except where a text box takes the key for itself
+// (the cursor keys, Home and End in a value box move its cursor).
+void MainWindow::BuildKeyboardShortcuts() {
+  const auto on_key = [this](QKeySequence keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  on_key(QKeySequence(Qt::Key_Left), [this] { MoveToRecord(CurrentRecord() - 1); });
+  on_key(QKeySequence(Qt::Key_Right), [this] { MoveToRecord(CurrentRecord() + 1); });
+  on_key(QKeySequence(Qt::Key_PageUp), [this] { MoveToRecord(CurrentRecord() - PageOfRecords()); });
+  on_key(QKeySequence(Qt::Key_PageDown), [this] { MoveToRecord(CurrentRecord() + PageOfRecords()); });
+  on_key(QKeySequence(Qt::Key_Home), [this] { MoveToRecord(1); });
+  on_key(QKeySequence(Qt::Key_End), [this] { MoveToRecord(session_.Store().RecordCount()); });
+  on_key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepTab(1); });
+  on_key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { StepTab(-1); });
+}
+
+void MainWindow::MoveToRecord(int record) {
+  if (navigation_->isEnabled()) navigation_->setValue(std::clamp(record, 1, session_.Store().RecordCount()));
+}
+
+// Page Up and Page Down move by a tenth of the records, at least one.
+int MainWindow::PageOfRecords() const { return std::max(session_.Store().RecordCount() / 10, 1); }
+
+void MainWindow::StepTab(int step) {
+  QTabBar* bar = tabs_->Bar();
+  bar->setCurrentIndex((bar->currentIndex() + step + bar->count()) % bar->count());
 }
 
 void MainWindow::BuildClientArea() {
@@ -144,16 +193,16 @@ void MainWindow::BuildClientArea() {
 
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
-  snapshot_button_->setGeometry(8, 664, 33, 21);
+  snapshot_button_->setGeometry(kSnapshotButtonGeometry);
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
 
-  status_line_ = MakeBottomText(client, "Text4", {48, 664, 497, 19}, kStatusGrey);
-  record_counter_ = MakeBottomText(client, "Text2", {552, 664, 65, 19}, palette().color(QPalette::WindowText));
+  status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
-  navigation_->setGeometry(624, 664, 89, 25);
+  navigation_->setGeometry(kNavigationGeometry);
   navigation_->setRange(1, 1);
   navigation_->setSingleStep(1);
   navigation_->setPageStep(1);
@@ -187,7 +236,11 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   open_kiss_->setEnabled(true);
   open_text_->setEnabled(true);
   SetBusy(false);
-  if (!outcome.unopened.empty()) ShowStatus(outcome.unopened.back() + " could not be opened");
+  if (!outcome.unopened.empty()) {
+    ShowStatus(outcome.unopened.back() + " could not be opened");
+  } else if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) {
+    ShowStatus(NoFramesFoundText(kind));
+  }
 }
 
 void MainWindow::FileStarted(const std::string& path) {
@@ -251,7 +304,8 @@ void MainWindow::ChartChannelHistory(int channel) { chart_->ChartChannelHistory(
 void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().RecordAt(CurrentRecord())); }
 
 void MainWindow::ShowCurrentRecord() {
-  record_counter_->setText(QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordCounter(record_counter_, status_line_,
+                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
   ShowRecordValues(CurrentRecord());
   RedrawIvPlot();
 }
@@ -296,6 +350,7 @@ void MainWindow::PrepareSnapshot(const std::string& program_dir) {
   snapshot_settings_ = DefaultSnapshotSettings(program_dir);
   ReadConfiguration(program_dir, snapshot_settings_);
   snapshot_button_->setVisible(snapshot_settings_.button_shown);
+  snapshot_action_->setVisible(snapshot_settings_.button_shown);
 }
 
 void MainWindow::SizeSnapshotCanvas() { snapshot_canvas_ = QPixmap(centralWidget()->size()); }
@@ -315,13 +370,11 @@ void MainWindow::SaveSnapshot() {
   SetSnapshotHiddenControlsVisible(true);
   if (!saved) return;
 
-  QStringList arguments;
-  for (const std::string& argument : ConverterArguments(paths.bmp)) arguments << FromLocalPath(argument);
-  if (!QProcess::startDetached(kConverterProgram, arguments)) {
-    QMessageBox::information(this, "Error", "nconvert.exe not found");
-    return;
-  }
-  ShowStatus(paths.png + " converted and saved");
+  // The converter runs on its own; the status line tells its outcome when it ends.
+  const bool started = SnapshotConversion::Start(this, paths, conversion_time_limit_ms_, [this, paths](bool converted) {
+    ShowStatus(paths.png + (converted ? " converted and saved" : " could not be converted"));
+  });
+  if (!started) QMessageBox::information(this, "Error", "nconvert.exe not found");
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "input/load_listener.h"
 #include "input/telemetry_session.h"
 #include "ui/frame_log.h"
+#include "ui/snapshot_conversion.h"
 #include "ui/snapshot_settings.h"
 
 class QAction;
@@ -44,8 +45,10 @@ class MainWindow : public QMainWindow, private LoadListener {
   explicit MainWindow(const QString& program_dir = QCoreApplication::applicationDirPath());
   ~MainWindow() override;
 
-  // Tests stand in for the user at the file dialog.
+  // Tests stand in for the user at the file dialog, and shorten the time a
+  // snapshot's converter may take.
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
+  void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
 
   const TelemetrySession& Session() const { return session_; }
   const FrameLog& KissFrameLog() const { return frame_log_; }
@@ -81,6 +84,10 @@ class MainWindow : public QMainWindow, private LoadListener {
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
   void BuildMenus();
+  void BuildKeyboardShortcuts();
+  void MoveToRecord(int record);
+  int PageOfRecords() const;
+  void StepTab(int step);
   void BuildClientArea();
   void ShowAboutBox();
   void SetBusy(bool busy);
@@ -102,6 +109,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   QElapsedTimer since_refresh_;
   SnapshotSettings snapshot_settings_;
   QPixmap snapshot_canvas_;  // the client area as the last snapshot copied it
+  int conversion_time_limit_ms_ = SnapshotConversion::kDefaultTimeLimitMs;
 
   TabControl* tabs_ = nullptr;
   ValuePanel* panel_ = nullptr;
@@ -114,6 +122,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
+  QAction* snapshot_action_ = nullptr;
   QPointer<AboutBox> about_box_;
 };
 

@@ -32,6 +32,14 @@ std::size_t FileNameStart(std::string_view path) {
   return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
+// The path with the extension of its file name replaced by (or, without one,
+// followed by) `extension`.
+std::string WithExtension(const std::string& path, std::string_view extension) {
+  const std::size_t dot = path.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot >= FileNameStart(path);
+  return (has_extension ? path.substr(0, dot) : path) + std::string(extension);
+}
+
 }  // namespace
 
 SnapshotSettings DefaultSnapshotSettings(const std::string& program_dir) { return {program_dir + "/", true}; }
@@ -59,7 +67,8 @@ void ReadConfiguration(const std::string& program_dir, SnapshotSettings& setting
 
 SnapshotPaths SnapshotPathsFor(const std::string& image_path, const std::string& input_path) {
   const std::string bmp_name = ReplaceAll("zabrelk5_" + input_path.substr(FileNameStart(input_path)), "kss", "bmp");
-  return {image_path + bmp_name, image_path + ReplaceAll(bmp_name, "bmp", "png")};
+  const std::string bmp = image_path + bmp_name;
+  return {bmp, image_path + ReplaceAll(bmp_name, "bmp", "png"), WithExtension(bmp, ".png")};
 }
 
 std::vector<std::string> ConverterArguments(const std::string& bmp_path) {

@@ -35,10 +35,15 @@ void ReadConfiguration(const std::string& program_dir, SnapshotSettings& setting
 
 // A snapshot's files: the BMP is the image path followed by "zabrelk5_" and
 // the capture's file name, with every "kss" of that part replaced by "bmp";
-// the converter's PNG has every "bmp" of that part replaced by "png".
+// the PNG the status line names has every "bmp" of that part replaced by
+// "png". The converter writes its PNG beside the BMP under the BMP's name
+// with the extension ".png" (added where the name has none): for a BMP
+// "zabrelk5_pass.txt" the status names "zabrelk5_pass.txt", the converter
+// writes "zabrelk5_pass.png".
 struct SnapshotPaths {
   std::string bmp;
   std::string png;
+  std::string converter_output;
 };
 SnapshotPaths SnapshotPathsFor(const std::string& image_path, const std::string& input_path);
 

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "export/number_format.h"
 #include "ui/control_names.h"
 #include "ui/fonts.h"
 #include "ui/panel_layout.h"
+#include "ui/text_fit.h"
 
 namespace zk5 {
 namespace {
@@ -22,6 +24,8 @@ const QColor kWhite(255, 255, 255);
 // Where the rows of the two time-stamp channels stand: right of the client
 // area, so they are never seen.
 constexpr QPoint kHiddenRowsOrigin{760, 24};
+// Blank pixels kept between a channel's name and its value box.
+constexpr int kNameGap = 3;
 
 void SetBackground(QLineEdit* box, const QColor& color) {
   QPalette palette = box->palette();
@@ -82,6 +86,7 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.name->setFont(font);
   row.name->setPalette(text_palette);
   row.name->setGeometry(origin.x() + g.name_x, origin.y(), g.name_width, kLabelHeight);
+  row.name_room = std::min(g.name_width, g.value_x - g.name_x - kNameGap);
 
   row.value = new QLineEdit(parent);
   row.value->setObjectName(ControlName("Text1", channel));
@@ -101,6 +106,9 @@ void ValuePanel::ApplyChannelTable() {
   for (const Channel& channel : ChannelTable) {
     const Row& row = rows_[static_cast<std::size_t>(channel.index)];
     row.name->setText(ToQString(channel.name));
+    // A name too long for its room is set a little smaller rather than run
+    // into the value box.
+    row.name->setFont(FontToFit(SansFont(8.25), row.name->text(), row.name_room));
     row.unit->setText(ToQString(channel.unit));
   }
 }

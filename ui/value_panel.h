@@ -50,6 +50,7 @@ class ValuePanel : public QObject {
     QLabel* name;
     QLineEdit* value;
     QLabel* unit;
+    int name_room;  // pixels the name may take before the value box
   };
 
   QGroupBox* MakeFrame(const PanelFrame& frame, QWidget* page);

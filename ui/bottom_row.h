@@ -1,0 +1,29 @@
+#pragma once
+
+// The bottom row of the window, left to right: the snapshot button, the status
+// line, the record counter and the navigation scroll bar.
+
+#include <QRect>
+#include <QString>
+
+class QLineEdit;
+
+namespace zk5 {
+
+inline constexpr QRect kSnapshotButtonGeometry{8, 664, 33, 21};
+inline constexpr QRect kStatusLineGeometry{48, 664, 497, 19};
+inline constexpr QRect kRecordCounterGeometry{552, 664, 65, 19};
+inline constexpr QRect kNavigationGeometry{624, 664, 89, 25};
+
+// Writes the record counter. A text longer than the counter's usual width
+// (from about "#100000 / 100000" on) widens the counter to the left, into the
+// status line, which gives up as much of its width; the counter's right edge
+// stays put and it never gets narrower than usual.
+void ShowRecordCounter(QLineEdit* counter, QLineEdit* status_line, const QString& text);
+
+// The pixels a one-line box needs around its text: QLineEdit keeps a margin
+// of 2 pixels on either side of the text, and one more keeps a glyph's
+// overhang off the edge.
+inline constexpr int kLineEditTextPadding = 2 * 2 + 1;
+
+}  // namespace zk5
