@@ -26,8 +26,11 @@
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
+#include "ui/bottom_row.h"
 #include "ui/control_names.h"
+#include "ui/text_fit.h"
 
 namespace zk5 {
 namespace {
@@ -122,6 +125,48 @@ TEST(MainWindow, TimeStampRowsLieOutsideTheVisibleWindow) {
   EXPECT_LT(visible->mapTo(w.window_.centralWidget(), QPoint(0, 0)).x(), 721);
 }
 
+TEST(MainWindow, EveryChannelNameFitsBeforeItsValueBox) {
+  Window w;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const QLabel* name = w.Find<QLabel>(ControlName("Label1", c));
+    const QLineEdit* box = w.Find<QLineEdit>(ControlName("Text1", c));
+    const int text_right = name->x() + TextWidth(name->font(), name->text());
+    EXPECT_LT(text_right, box->x()) << name->text().toStdString();
+    EXPECT_GE(name->font().pointSizeF(), kSmallestFittedPoints) << name->text().toStdString();
+  }
+  // Only a name that needs it is made smaller.
+  EXPECT_EQ(w.Find<QLabel>(ControlName("Label1", 1))->font().pointSizeF(), 8.25);
+}
+
+TEST(MainWindow, RecordCounterShowsItsWholeTextUpToTenMillionRecords) {
+  Window w;
+  auto* counter = w.Find<QLineEdit>("Text2");
+  auto* status = w.Find<QLineEdit>("Text4");
+  for (const int count : {0, 17, 99999, 100000, 1000000, 10000000}) {
+    const QString text = QString("#%1 / %1").arg(count);
+    ShowRecordCounter(counter, status, text);
+    const int room = counter->width() - kLineEditTextPadding;
+    EXPECT_LE(TextWidth(counter->font(), text), room) << count;
+    EXPECT_EQ(counter->geometry().right(), kRecordCounterGeometry.right()) << count;
+    EXPECT_GE(counter->width(), kRecordCounterGeometry.width()) << count;
+    EXPECT_LT(status->geometry().right(), counter->x()) << count;
+    EXPECT_EQ(status->x(), kStatusLineGeometry.x()) << count;
+  }
+  ShowRecordCounter(counter, status, "#3 / 17");  // back to the usual sizes
+  EXPECT_EQ(counter->geometry(), kRecordCounterGeometry);
+  EXPECT_EQ(status->geometry(), kStatusLineGeometry);
+}
+
+TEST(MainWindow, RecordCounterFitsAfterALoadOfAHundredThousandRecords) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 100000)});
+  w.Navigation()->setValue(100000);
+  auto* counter = w.Find<QLineEdit>("Text2");
+  EXPECT_EQ(counter->text(), "#100000 / 100000");
+  EXPECT_LE(TextWidth(counter->font(), counter->text()), counter->width() - kLineEditTextPadding);
+}
+
 TEST(MainWindow, LoadShowsTheFirstRecordAndChartsThePacketCounter) {
   TempDir dir;
   const std::string path = Capture(dir, "pass.kss", 5);
@@ -158,18 +203,19 @@ TEST(MainWindow, SelectingAChannelHighlightsItAndNamesItOnTheChart) {
   TempDir dir;
   Window w;
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
-  w.Option(3)->click();
+  user::ShowForInput(w.window_);
+  user::Click(w.Option(3));
   EXPECT_EQ(w.window_.SelectedChannel(), 3);
   EXPECT_EQ(w.ChartCaption(), "bus sys voltage (V)");
   EXPECT_TRUE(w.Option(3)->isChecked());
   EXPECT_FALSE(w.Option(1)->isChecked());
   for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.ValueBackground(c), c == 3 ? kYellow : kWhite) << c;
 
-  w.Option(3)->click();  // clicking the ticked button again keeps it ticked
+  user::Click(w.Option(3));  // clicking the ticked button again keeps it ticked
   EXPECT_TRUE(w.Option(3)->isChecked());
 
   // A load selects the packet counter again, without ticking its button.
-  w.Option(5)->click();
+  user::Click(w.Option(5));
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   EXPECT_EQ(w.ChartCaption(), "packet counter");
   EXPECT_EQ(w.ValueBackground(1), kYellow);
@@ -215,6 +261,29 @@ TEST(MainWindow, LoadWithoutRecordsLeavesTheBoxesEmpty) {
   EXPECT_EQ(w.Counter(), "#1 / 0");
   EXPECT_FALSE(w.Navigation()->isEnabled());
   for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Value(c), "") << c;
+}
+
+TEST(MainWindow, LoadThatFindsNoRecordInFilesWithBytesHintsAtTheOtherKind) {
+  TempDir dir;
+  const std::string kiss = Capture(dir, "pass.kss", 3);
+  const std::string text =
+      dir.Write("pass.txt", GenerateCapture({.kind = CaptureKind::kHexText, .housekeeping_frames = 3}).file_bytes);
+  struct Case {
+    CaptureKind kind;
+    std::vector<std::string> files;
+    std::string status;
+  };
+  const Case cases[] = {
+      {CaptureKind::kKiss, {text}, "no Zabrel-K5 frames found: is it a hex-text capture?"},
+      {CaptureKind::kHexText, {kiss}, "no Zabrel-K5 frames found: is it a KISS capture?"},
+      {CaptureKind::kKiss, {kiss}, kiss},                            // a normal load keeps its status
+      {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss")},  // nothing to mistake
+  };
+  for (const Case& test : cases) {
+    Window w;
+    w.Load(test.kind, test.files);
+    EXPECT_EQ(w.Status().toStdString(), test.status) << test.files.front();
+  }
 }
 
 TEST(MainWindow, FileThatCannotBeOpenedIsSkippedAndNamed) {
