@@ -7,6 +7,7 @@
 #include "core/frame_kind.h"
 #include "input/hex_text_reader.h"
 #include "input/kiss_reader.h"
+#include "input/kiss_writer.h"
 
 namespace zk5 {
 namespace {
@@ -49,18 +50,8 @@ std::string HexTextLine(const std::vector<std::uint8_t>& frame, bool logger_pref
 }
 
 std::string KissFrame(const std::vector<std::uint8_t>& frame, std::uint8_t command) {
-  std::string out(1, static_cast<char>(kFend));
-  out.push_back(static_cast<char>(command));
-  for (const std::uint8_t byte : frame) {
-    if (byte == kFend) {
-      out += {static_cast<char>(kFesc), static_cast<char>(kTfend)};
-    } else if (byte == kFesc) {
-      out += {static_cast<char>(kFesc), static_cast<char>(kTfesc)};
-    } else {
-      out.push_back(static_cast<char>(byte));
-    }
-  }
-  out.push_back(static_cast<char>(kFend));
+  std::string out;
+  AppendKissFrame(command, frame, out);
   return out;
 }
 

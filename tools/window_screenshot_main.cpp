@@ -3,12 +3,13 @@
 // picture of the window. Used to keep docs/window.png up to date.
 //
 //   window-screenshot (--kiss | --text) [--tab N] [--channel C] [--line]
-//                     [--panel P] OUT.png FILE...
+//                     [--panel P] [--record R] OUT.png FILE...
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
   parser.addOption({"channel", "The channel to select after the load.", "C"});
   parser.addOption({"line", "Show the chart as a line (untick Check2)."});
   parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
+  parser.addOption({"record", "The record to show (the navigation's position).", "R"});
   parser.addPositionalArgument("OUT.png", "The picture to write.");
   parser.addPositionalArgument("FILE", "Captures to load.", "FILE...");
   parser.process(app);
@@ -44,6 +46,7 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("panel")) {
     window.findChild<QRadioButton*>(QString("Option2_%1").arg(parser.value("panel")))->click();
   }
+  if (parser.isSet("record")) window.findChild<QScrollBar*>("HScroll1")->setValue(parser.value("record").toInt());
   window.findChild<QTabBar*>()->setCurrentIndex(parser.value("tab").toInt());
   QApplication::processEvents();
   if (!window.grab().save(out)) {

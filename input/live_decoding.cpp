@@ -1,0 +1,26 @@
+#include "input/live_decoding.h"
+
+namespace zk5 {
+
+LiveDecoding::LiveDecoding(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {
+  stream_.emplace(store_, listener_);
+}
+
+bool LiveDecoding::RecordTo(const std::string& path) {
+  recording_ = std::make_unique<LiveRecording>(path);
+  if (recording_->IsOpen()) return true;
+  recording_.reset();
+  return false;
+}
+
+void LiveDecoding::Feed(std::span<const char> bytes, std::int64_t received_ms) {
+  if (recording_) recording_->Record(bytes, received_ms);
+  stream_->Feed(bytes);
+}
+
+void LiveDecoding::LinkLost() {
+  stream_.emplace(store_, listener_);
+  if (recording_) recording_->DropPartialFrame();
+}
+
+}  // namespace zk5

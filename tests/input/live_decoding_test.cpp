@@ -1,0 +1,115 @@
+#include "input/live_decoding.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "input/kiss_writer.h"
+#include "tests/input/input_fixtures.h"
+#include "tests/input/record_comparison.h"
+#include "tools/capture_generator.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+constexpr std::int64_t kReceived = 1'765'588'893'560;  // 2025-12-13T01:21:33.560Z
+
+GeneratedCapture Pass(int records = 20) {
+  return GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records, .experiments_per_housekeeping = 2});
+}
+
+// Feeds the bytes in blocks of `block` bytes, as a link might deliver them.
+void FeedInBlocks(LiveDecoding& live, std::string_view bytes, std::size_t block, std::int64_t received = kReceived) {
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
+    live.Feed(bytes.substr(at, std::min(block, bytes.size() - at)), received);
+  }
+}
+
+TEST(LiveDecoding, DecodesAsTheFileReaderWhateverTheBlocks) {
+  const GeneratedCapture pass = Pass();
+  RecordStore expected;
+  fixtures::DecodeFrames(pass.frames, expected);
+  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{123},
+                                  std::size_t{125}, std::size_t{4096}, pass.file_bytes.size()}) {
+    RecordStore store;
+    fixtures::RecordingListener listener;
+    LiveDecoding live(store, listener);
+    FeedInBlocks(live, pass.file_bytes, block);
+    fixtures::ExpectSameRecords(store, expected);
+    EXPECT_EQ(listener.accepted.size(), pass.frames.size()) << block;  // each frame once, none lost
+  }
+}
+
+TEST(LiveDecoding, AFrameCutOffByALostLinkIsDropped) {
+  const GeneratedCapture pass = Pass(3);
+  const std::string first = KissFrame(pass.frames[0]);
+  const std::string second = KissFrame(pass.frames[3]);  // the second housekeeping frame
+  RecordStore store;
+  fixtures::RecordingListener listener;
+  LiveDecoding live(store, listener);
+  live.Feed(first, kReceived);
+  live.Feed(std::string_view(second).substr(0, 60), kReceived);  // then the link goes down
+  live.LinkLost();
+  // The TNC sends the rest of the old frame's bytes no more; a new frame follows.
+  live.Feed(second, kReceived);
+  EXPECT_EQ(store.RecordCount(), 2);
+  EXPECT_EQ(listener.accepted.size(), 2u);
+}
+
+TEST(LiveDecoding, RecordingHoldsEveryFrameWithItsTimeAndLoadsLikeTheRun) {
+  TempDir dir;
+  const GeneratedCapture pass = Pass();
+  // A frame the satellite did not send is recorded too: nothing received is lost.
+  const std::string other = KissFrame(std::vector<std::uint8_t>(30, 0x41));
+  RecordStore live_store;
+  fixtures::RecordingListener listener;
+  LiveDecoding live(live_store, listener);
+  ASSERT_TRUE(live.RecordTo(dir.PathOf("captures/run.kss")));
+  live.Feed(other, kReceived - 5);
+  FeedInBlocks(live, pass.file_bytes, 100);
+
+  std::vector<char> buffer;
+  RecordStore reloaded;
+  fixtures::RecordingListener reload_listener;
+  ASSERT_TRUE(ReadKissCapture(dir.PathOf("captures/run.kss"), reloaded, reload_listener, buffer));
+  fixtures::ExpectSameRecords(reloaded, live_store);
+
+  std::string expected;
+  AppendKissTimestamp(kReceived - 5, expected);
+  expected += other;
+  for (const auto& frame : pass.frames) {
+    AppendKissTimestamp(kReceived, expected);
+    expected += KissFrame(frame);
+  }
+  std::ifstream file(dir.PathOf("captures/run.kss"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+}
+
+TEST(LiveDecoding, TimestampIsBigEndianMillisecondsAndEscaped) {
+  std::string frame;
+  AppendKissTimestamp(0x00'00'01'C0'DB'00'02'03, frame);
+  EXPECT_EQ(frame, std::string("\xC0\x09\x00\x00\x01\xDB\xDC\xDB\xDD\x00\x02\x03\xC0", 13));
+}
+
+TEST(LiveDecoding, UnwritableRecordingFolderLeavesTheDecodingGoingOn) {
+  TempDir dir;
+  dir.Write("file", "not a folder");
+  RecordStore store;
+  fixtures::RecordingListener listener;
+  LiveDecoding live(store, listener);
+  EXPECT_FALSE(live.RecordTo(dir.PathOf("file/captures/run.kss")));
+  live.Feed(Pass(2).file_bytes, kReceived);
+  EXPECT_EQ(store.RecordCount(), 2);
+}
+
+TEST(LiveRecordingName, IsTheUtcStartTime) {
+  EXPECT_EQ(LiveRecordingName(kReceived), "zabrelk5_20251213_012133.kss");
+  EXPECT_EQ(LiveRecordingName(0), "zabrelk5_19700101_000000.kss");
+}
+
+}  // namespace
+}  // namespace zk5
