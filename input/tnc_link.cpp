@@ -33,7 +33,6 @@ QString SerialFailure(QSerialPort::SerialPortError error, const QString& fallbac
   switch (error) {
     case QSerialPort::DeviceNotFoundError: return "no such device";
     case QSerialPort::PermissionError: return "permission denied";
-    case QSerialPort::ResourceError: return "device lost";
     default: return fallback;
   }
 }
@@ -124,8 +123,10 @@ void TncLink::Connect() {
     OnFailed(SerialFailure(port->error(), port->errorString()));
     return;
   }
-  connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::NoError) OnFailed(SerialFailure(error, port->errorString()));
+  // Once open, any error means the line is gone (a USB adapter pulled out
+  // reports whatever its driver says last).
+  connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::NoError) OnFailed("device lost");
   });
   OnConnected();
 }
