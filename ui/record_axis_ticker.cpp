@@ -42,8 +42,7 @@ double RecordAxisTicker::WidestLabelWidth(double largest_record) const {
 double RecordAxisTicker::getTickStep(const QCPRange& range) {
   made_for_ = axis_->axisRect()->rect();
   const double pixels_per_record = made_for_.width() / range.size();
-  return SmallestStepOfLength(WidestLabelWidth(std::floor(range.upper)) + kLabelGap, pixels_per_record,
-                              range.size());
+  return SmallestStepOfLength(WidestLabelWidth(std::floor(range.upper)) + kLabelGap, pixels_per_record, range.size());
 }
 
 // The multiples of the step from the one at or below the range to the one at
@@ -72,8 +71,7 @@ QVector<double> RecordAxisTicker::createSubTickVector(int sub_tick_count, const 
   return sub_ticks;
 }
 
-QVector<QString> RecordAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar,
-                                                     int) {
+QVector<QString> RecordAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar, int) {
   const QRect axis_rect = axis_->axisRect()->rect();
   const int band_height = axis_->parentPlot()->viewport().bottom() - axis_rect.bottom();
   QVector<QString> labels;
