@@ -39,6 +39,8 @@ double RecordAxisTicker::WidestLabelWidth(double largest_record) const {
   return widest;
 }
 
+// QCustomPlot asks for the step first, for each new set of ticks: the axis
+// rectangle is noted here as the one these ticks are made for.
 double RecordAxisTicker::getTickStep(const QCPRange& range) {
   made_for_ = axis_->axisRect()->rect();
   const double pixels_per_record = made_for_.width() / range.size();
