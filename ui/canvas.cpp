@@ -1,6 +1,7 @@
 #include "ui/canvas.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -8,6 +9,15 @@
 #include "ui/fonts.h"
 
 namespace zk5 {
+namespace {
+
+// A number as WriteNumber writes it.
+QString NumberText(long long number) {
+  const QString sign = number < 0 ? "-" : " ";
+  return sign + QString::number(number < 0 ? -number : number) + " ";
+}
+
+}  // namespace
 
 Canvas::Canvas(QSize outer_size, int border, QColor background, QColor text, QWidget* parent)
     : QWidget(parent),
@@ -50,9 +60,15 @@ void Canvas::FilledCircle(int x, int y, int r, QColor color) {
   update();
 }
 
-void Canvas::WriteNumber(long long number) {
-  const QString sign = number < 0 ? "-" : " ";
-  WriteText(sign + QString::number(number < 0 ? -number : number) + " ");
+void Canvas::WriteNumber(long long number) { WriteText(NumberText(number)); }
+
+QRectF Canvas::NumberBox(long long number, QPoint at) const {
+  const QString text = NumberText(number);
+  const QString shown = text.trimmed();
+  const QFontMetricsF metrics(font());
+  const QRectF ink = metrics.boundingRect(shown);
+  const double left = at.x() + metrics.horizontalAdvance(text.left(text.indexOf(shown))) + ink.left();
+  return QRectF(left, at.y(), ink.width(), QFontMetrics(font()).height());
 }
 
 void Canvas::WriteText(const QString& text) {

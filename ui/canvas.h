@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPoint>
+#include <QRectF>
 #include <QWidget>
 
 namespace zk5 {
@@ -33,6 +34,10 @@ class Canvas : public QWidget {
   // stand) and one after: " 100 ".
   void WriteNumber(long long number);
   void WriteText(const QString& text);
+  // Where WriteNumber(number) inks when it writes from `at`: from the left of
+  // the sign or first digit to the right of the last digit (the blanks around
+  // them ink nothing), one text line high.
+  QRectF NumberBox(long long number, QPoint at) const;
 
   QPoint TextPosition() const { return text_position_; }
   void SetTextPosition(QPoint position) { text_position_ = position; }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/record_axis_ticker.h"
+
 namespace zk5 {
 namespace {
 
@@ -66,20 +68,49 @@ class DenseBars : public QCPBars {
   }
 };
 
+// Pixels between the end of the plot's axis and the check box beyond it.
+constexpr int kAxisEndToCheck = 4;
+
+// A plot whose record labels are made for the x axis as laid out. QCustomPlot
+// makes the ticks before it lays the plot out; when the layout then moves the
+// axis (the value labels beside it grew or shrank), the plot is laid out once
+// more, with ticks made for the axis where it now lies.
+class RecordPlot : public QCustomPlot {
+ public:
+  using QCustomPlot::QCustomPlot;
+
+  // Check2 lies over the plot's bottom-right corner. The axis ends short of
+  // it, so that the last bars and their labels stay clear, and no label is
+  // placed under it.
+  void LabelRecordsClearOf(const QCheckBox* check) {
+    const QRect covered(mapFromParent(check->pos()), check->size());
+    QMargins margins = axisRect()->minimumMargins();
+    margins.setRight(std::max(margins.right(), width() - covered.left() + kAxisEndToCheck));
+    axisRect()->setMinimumMargins(margins);
+    ticker_.reset(new RecordAxisTicker(xAxis, covered));
+    xAxis->setTicker(ticker_);
+  }
+
+ protected:
+  void updateLayout() override {
+    QCustomPlot::updateLayout();
+    if (ticker_ && ticker_->MadeFor() != xAxis->axisRect()->rect()) QCustomPlot::updateLayout();
+  }
+
+ private:
+  QSharedPointer<RecordAxisTicker> ticker_;
+};
+
 }  // namespace
 
-HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame), plot_(new QCustomPlot(frame)) {
+HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame) {
+  auto* plot = new RecordPlot(frame);
+  plot_ = plot;
   plot_->setObjectName("MSChart1");
   plot_->setGeometry(8, 16, 689, 281);
   plot_->setToolTip("graphical value");
   plot_->setNoAntialiasingOnDrag(true);
   plot_->setBackground(frame->palette().color(QPalette::Window));
-
-  // Labels are record numbers: whole steps only, as many as fit.
-  QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
-  ticker->setTickStep(1);
-  ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-  plot_->xAxis->setTicker(ticker);
 
   bars_ = new DenseBars(plot_->xAxis, plot_->yAxis);
   bars_->setAntialiased(false);
@@ -101,6 +132,7 @@ HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame), plot_(new QCustom
     check->raise();
     connect(check, &QCheckBox::clicked, this, &HistoryChart::CheckClicked);
   }
+  plot->LabelRecordsClearOf(mode_check_);
 }
 
 bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }

@@ -33,12 +33,23 @@ constexpr int kVoltageGridStep = 100;  // mV
 constexpr QPoint kCurveIdPosition{350, 20};
 // The y-axis labels stand this far right in their strip before moving to x 1.
 constexpr int kYLabelMarkX = 25;
+// Pixels kept clear between the numbers of neighbouring axis labels, about a blank.
+constexpr double kLabelGap = 3;
 
 // Nearest whole number, halves to even.
 long long Round(double value) { return std::llrint(value); }
 
 QString Fixed2(float value, const std::string& separator) {
   return QString::fromStdString(FormatFixed2(value, separator));
+}
+
+// Whether a label whose number takes `box` fits on its strip: wholly inside
+// the strip and kLabelGap clear of the label written before it (`previous`;
+// a null box before the first).
+bool LabelFits(const Canvas& strip, const QRectF& box, const QRectF& previous) {
+  const QRectF kept_clear = previous.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+  return QRectF(0, 0, strip.Width(), strip.Height()).contains(box) &&
+         (previous.isNull() || !box.intersects(kept_clear));
 }
 
 }  // namespace
@@ -127,30 +138,43 @@ IvPlot::Maxima IvPlot::ListValues(const IvCurve& curve) {
   return max;
 }
 
-// A grey vertical line every 100 mV, its label on the x-axis strip.
+// A grey vertical line every 100 mV, its label on the x-axis strip where the
+// label fits. Near 2 V the lines lie closer than four digits are wide: then
+// every other label is left out, and one that would run off the strip's end.
 void IvPlot::DrawVoltageGrid(double sx, float max_voltage) {
   const long long last = Round(max_voltage);
+  QRectF previous;
   for (long long t = 0; t <= last; t += kVoltageGridStep) {
     const int x = static_cast<int>(Round(static_cast<double>(t) * sx));
     plot_->Line(x, 0, x, plot_->Height(), kGridGrey);
-    x_axis_->SetPixel(static_cast<int>(Round(static_cast<double>(t) * sx + 2)), 1, kWindowGrey);
+    const QPoint label(static_cast<int>(Round(static_cast<double>(t) * sx + 2)), 1);
+    const QRectF box = x_axis_->NumberBox(t, label);
+    if (!LabelFits(*x_axis_, box, previous)) continue;
+    x_axis_->SetPixel(label.x(), label.y(), kWindowGrey);
     x_axis_->WriteNumber(t);
+    previous = box;
   }
 }
 
 // A grey horizontal line every tenth of the largest current (rounded), or
-// every whole µA when that tenth rounds to 0; its label on the y-axis strip.
+// every whole µA when that tenth rounds to 0; its label on the y-axis strip
+// where the label fits. The label of 0 µA would start at the strip's bottom
+// edge, wholly outside it, and is left out.
 void IvPlot::DrawCurrentGrid(double sy, float max_current) {
   const long long step = Round(std::fabs(max_current / 10.0));
   const long long last = Round(max_current);
   const int h = plot_->Height();
+  QRectF previous;
   for (long long t = 0; t <= last; t += step == 0 ? 1 : step) {
     const int y = static_cast<int>(Round(h - sy * static_cast<double>(t)));
     plot_->Line(0, y, plot_->Width(), y, kGridGrey);
-    y_axis_->SetPixel(kYLabelMarkX, static_cast<int>(Round(y_axis_->Height() - sy * static_cast<double>(t))),
-                      kWindowGrey);
-    y_axis_->SetTextPosition({1, y_axis_->TextPosition().y()});
+    const QPoint label(1, static_cast<int>(Round(y_axis_->Height() - sy * static_cast<double>(t))));
+    const QRectF box = y_axis_->NumberBox(t, label);
+    if (!LabelFits(*y_axis_, box, previous)) continue;
+    y_axis_->SetPixel(kYLabelMarkX, label.y(), kWindowGrey);
+    y_axis_->SetTextPosition(label);
     y_axis_->WriteNumber(t);
+    previous = box;
   }
 }
 

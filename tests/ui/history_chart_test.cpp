@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <cmath>
+#include <vector>
 
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
@@ -97,6 +99,139 @@ TEST(HistoryChart, ThousandsOfBarsLeaveNoGapsAndFollowTheirValues) {
     previous_top = top;
   }
   EXPECT_LT(previous_top, area.top() + area.height() / 10);  // the largest values reach near the top
+}
+
+// A chart in a frame of its own, as in the window's chart frame. The frame is
+// shown: the plot takes its size when it is shown.
+struct BareChart {
+  BareChart() {
+    frame.resize(705, 305);
+    frame.show();
+  }
+
+  // Charts `records` records whose channel 1 holds `value`, and draws them.
+  QCustomPlot* Drawn(int records, double value) {
+    RecordStore store;
+    for (int r = 1; r <= records; ++r) store.AppendRecord().values[1] = value;
+    chart.ChartChannelHistory(1, store);
+    chart.Plot()->replot();
+    return chart.Plot();
+  }
+
+  QGroupBox frame;
+  HistoryChart chart{&frame};
+};
+
+struct RecordLabel {
+  double record;
+  QRectF rect;  // in the plot
+};
+
+// The x-axis labels drawn, each centred on its tick in the band below the axis.
+std::vector<RecordLabel> LabelsOf(const QCustomPlot* plot) {
+  const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+  const QRect axis = plot->axisRect()->rect();
+  const QVector<double> ticks = plot->xAxis->tickVector();
+  const QVector<QString> texts = plot->xAxis->tickVectorLabels();
+  std::vector<RecordLabel> labels;
+  for (int i = 0; i < ticks.size(); ++i) {
+    if (texts[i].isEmpty()) continue;
+    EXPECT_EQ(texts[i], QString::number(ticks[i], 'f', 0));
+    const double width = metrics.horizontalAdvance(texts[i]);
+    labels.push_back({ticks[i], QRectF(plot->xAxis->coordToPixel(ticks[i]) - width / 2, axis.bottom() + 1, width,
+                                       plot->height() - axis.bottom() - 1)});
+  }
+  return labels;
+}
+
+QRectF RectInPlot(const QWidget* control, const QCustomPlot* plot) {
+  return QRectF(plot->mapFrom(plot->window(), control->mapTo(control->window(), QPoint(0, 0))), control->size());
+}
+
+bool IsOneTwoFiveStep(double step) {
+  const double magnitude = std::pow(10, std::floor(std::log10(step)));
+  const double mantissa = step / magnitude;
+  return mantissa == 1 || mantissa == 2 || mantissa == 5;
+}
+
+// The next smaller step of 1, 2, 5, 10, 20, 50, ...
+double FinerStep(double step) {
+  const double magnitude = std::pow(10, std::floor(std::log10(step)));
+  const double mantissa = step / magnitude;
+  return mantissa == 1 ? magnitude / 2 : mantissa == 2 ? magnitude : 2 * magnitude;
+}
+
+TEST(HistoryChart, LabelsEveryRecordWhileTheLabelsFitElseRecordOneAndANiceStep) {
+  struct Case {
+    int records;
+    bool every_record;
+  };
+  const Case cases[] = {{1, true}, {8, true}, {17, true}, {100, false}, {10'000, false}, {1'000'000, false}};
+  for (const auto& [records, every_record] : cases) {
+    SCOPED_TRACE(records);
+    BareChart bare;
+    const QCustomPlot* plot = bare.Drawn(records, 7);
+    const std::vector<RecordLabel> labels = LabelsOf(plot);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().record, 1);
+    EXPECT_LT(plot->xAxis->tickVector().size(), 100);  // the ticks are made for the room, not per record
+
+    if (every_record) {
+      ASSERT_EQ(static_cast<int>(labels.size()), records);
+      for (int r = 1; r <= records; ++r) EXPECT_EQ(labels[static_cast<std::size_t>(r - 1)].record, r);
+      continue;
+    }
+    // Past record 1 the labels are multiples of one 1-2-5 step, and the next
+    // finer step would crowd them: its labels would come closer than their width.
+    ASSERT_GE(labels.size(), 3u);
+    const double step = labels[2].record - labels[1].record;
+    EXPECT_TRUE(IsOneTwoFiveStep(step)) << step;
+    double widest = 0;
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      EXPECT_EQ(std::fmod(labels[i].record, step), 0) << labels[i].record;
+      if (i >= 2) {
+        EXPECT_EQ(labels[i].record - labels[i - 1].record, step);
+      }
+      widest = std::max(widest, labels[i].rect.width());
+    }
+    const double pixels_per_record = plot->xAxis->coordToPixel(2) - plot->xAxis->coordToPixel(1);
+    EXPECT_LT(FinerStep(step) * pixels_per_record, widest + 8) << "step " << step << " is coarser than needed";
+  }
+}
+
+TEST(HistoryChart, RecordLabelsNeitherOverlapNorLeaveThePlotNorLieUnderTheModeCheck) {
+  for (const int records : {1, 8, 10, 17, 60, 100, 999, 10'000, 1'000'000}) {
+    SCOPED_TRACE(records);
+    BareChart bare;
+    const QCustomPlot* plot = bare.Drawn(records, 7);
+    const QRectF check = RectInPlot(bare.frame.findChild<QCheckBox*>("Check2"), plot);
+    const std::vector<RecordLabel> labels = LabelsOf(plot);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const QRectF& rect = labels[i].rect;
+      EXPECT_TRUE(QRectF(plot->rect()).contains(rect)) << labels[i].record;
+      EXPECT_FALSE(rect.intersects(check)) << labels[i].record;
+      if (i > 0) {
+        EXPECT_LT(labels[i - 1].rect.right(), rect.left()) << labels[i].record;
+      }
+    }
+  }
+}
+
+// The value labels beside the axis widen with the values and push the axis
+// right; the record labels are then fitted to the axis where it now lies, as
+// on a chart that has only ever shown the wide values.
+TEST(HistoryChart, RecordLabelsFollowTheAxisWhenTheValueLabelsWiden) {
+  for (int records = 20; records <= 60; ++records) {
+    SCOPED_TRACE(records);
+    BareChart narrow_first;
+    narrow_first.Drawn(records, 7);
+    const QCustomPlot* widened = narrow_first.Drawn(records, 1e12);
+    BareChart wide_only;
+    wide_only.Drawn(records, 1e12);
+    const QCustomPlot* settled = wide_only.Drawn(records, 1e12);
+    ASSERT_EQ(widened->axisRect()->rect(), settled->axisRect()->rect());
+    EXPECT_EQ(widened->xAxis->tickVectorLabels(), settled->xAxis->tickVectorLabels());
+  }
 }
 
 TEST(HistoryChart, CheckBoxesSitOnTheFrameEdge) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "ui/canvas.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 const QColor kGrey(192, 192, 192);
 const QColor kBlue(0, 0, 255);
+const QColor kStripGrey(240, 240, 240);
 constexpr int kW = 453;
 constexpr int kH = 269;
 
@@ -62,6 +65,142 @@ std::set<int> ExpectedCurrentRows(double max_current, int step) {
   const double sy = (kH - 1) / max_current;
   for (int t = step; t <= max_current; t += step) rows.insert(static_cast<int>(std::llrint(kH - sy * t)));
   return rows;
+}
+
+// What writing one label inks: the number written alone at its place on a
+// blank strip with room all round, so that what the strip would clip shows.
+struct LabelInk {
+  std::vector<std::pair<QPoint, QColor>> pixels;  // in strip coordinates
+  QRect bounds;
+};
+
+class LabelInker {
+ public:
+  explicit LabelInker(QSize strip)
+      : canvas_(strip + 2 * QSize(kRoom, kRoom), 0, kStripGrey, QApplication::palette().color(QPalette::WindowText),
+                nullptr) {}
+
+  LabelInk Ink(long long number, QPoint at) {
+    canvas_.Clear();
+    canvas_.SetPixel(at.x() + kRoom, at.y() + kRoom, kStripGrey);
+    canvas_.WriteNumber(number);
+    const QImage image = canvas_.Image();
+    // A label is less than a line high and less than 12 digits wide.
+    const QRect around = QRect(at + QPoint(kRoom, kRoom), QSize(80, 24)) & image.rect();
+    LabelInk ink;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+      for (int x = around.left(); x <= around.right(); ++x) {
+        if (image.pixelColor(x, y) == kStripGrey) continue;
+        const QPoint p(x - kRoom, y - kRoom);
+        ink.pixels.emplace_back(p, image.pixelColor(x, y));
+        ink.bounds |= QRect(p, QSize(1, 1));
+      }
+    }
+    return ink;
+  }
+
+  int DigitWidth() const { return QFontMetrics(canvas_.font()).horizontalAdvance('0'); }
+
+ private:
+  static constexpr int kRoom = 40;
+  Canvas canvas_;
+};
+
+// Whether the label stands on the strip whole, as written alone.
+bool Written(const QImage& strip, const LabelInk& ink) {
+  if (ink.pixels.empty()) return false;
+  for (const auto& [p, color] : ink.pixels) {
+    if (!strip.rect().contains(p) || strip.pixelColor(p) != color) return false;
+  }
+  return true;
+}
+
+// Whether the label's ink would leave the strip or come within two pixels of
+// its edge. The plot reckons with the glyphs' boxes from the font's metrics,
+// which may reach a pixel beyond their ink.
+bool NearOrPastTheEdge(const QImage& strip, const LabelInk& ink) {
+  return !strip.rect().adjusted(2, 2, -2, -2).contains(ink.bounds);
+}
+
+// The strip's inked pixels that none of the written labels accounts for.
+int StrayInk(const QImage& strip, const std::vector<LabelInk>& written) {
+  std::set<std::pair<int, int>> accounted;
+  for (const LabelInk& ink : written) {
+    for (const auto& [p, color] : ink.pixels) accounted.insert({p.x(), p.y()});
+  }
+  int stray = 0;
+  for (int y = 0; y < strip.height(); ++y) {
+    for (int x = 0; x < strip.width(); ++x) stray += strip.pixelColor(x, y) != kStripGrey && !accounted.count({x, y});
+  }
+  return stray;
+}
+
+QImage StripImage(const Plot& p, const char* name) { return p.page->findChild<Canvas*>(name)->Image(); }
+
+// Every largest voltage from 8 to 2040 mV: a label at every 100 mV line where
+// it fits. Labels written stand whole on the strip with clear columns between
+// them; the one at 0 is always written; one is left out only when it would
+// come within a digit's width of the label before it or near the strip's edge.
+TEST(IvPlot, VoltageLabelsAreWrittenWhereTheyFit) {
+  constexpr int kStripWidth = 457;
+  LabelInker inker({kStripWidth, 17});
+  for (int voltage_byte = 1; voltage_byte <= 255; ++voltage_byte) {
+    const int max_voltage = 8 * voltage_byte;
+    SCOPED_TRACE(max_voltage);
+    Plot p;
+    const TelemetryRecord record = RecordWithCurve({{10, voltage_byte}});
+    p.Drawn(&record);
+    const QImage strip = StripImage(p, "Picture3");
+    ASSERT_EQ(strip.width(), kStripWidth);
+
+    std::vector<LabelInk> written;
+    for (int t = 0; t <= max_voltage; t += 100) {
+      const LabelInk ink = inker.Ink(t, {static_cast<int>(std::llrint(t * (452.0 / max_voltage) + 2)), 1});
+      if (Written(strip, ink)) {
+        if (!written.empty()) {
+          EXPECT_LT(written.back().bounds.right() + 1, ink.bounds.left()) << t << " mV touches";
+        }
+        written.push_back(ink);
+        continue;
+      }
+      EXPECT_NE(t, 0);
+      const bool crowded = !written.empty() && ink.bounds.left() < written.back().bounds.right() + inker.DigitWidth();
+      EXPECT_TRUE(NearOrPastTheEdge(strip, ink) || crowded) << t << " mV left out although it fits";
+    }
+    EXPECT_EQ(StrayInk(strip, written), 0) << "ink of an overlapped or clipped label";
+  }
+}
+
+// Every largest current from 4 to 1020 µA: the labels written stand whole on
+// the strip with clear rows between them, and every label with room is written.
+TEST(IvPlot, CurrentLabelsAreWrittenWhereTheyFit) {
+  constexpr int kStripHeight = 273;
+  LabelInker inker({33, kStripHeight});
+  for (int current_byte = 1; current_byte <= 255; ++current_byte) {
+    const int max_current = 4 * current_byte;
+    SCOPED_TRACE(max_current);
+    Plot p;
+    const TelemetryRecord record = RecordWithCurve({{current_byte, 10}});
+    p.Drawn(&record);
+    const QImage strip = StripImage(p, "Picture4");
+    ASSERT_EQ(strip.height(), kStripHeight);
+
+    const int step = std::max(1, static_cast<int>(std::llrint(max_current / 10.0)));
+    std::vector<LabelInk> written;
+    for (int t = 0; t <= max_current; t += step) {
+      const int y = static_cast<int>(std::llrint(kStripHeight - 268.0 / max_current * t));
+      const LabelInk ink = inker.Ink(t, {1, y});
+      if (Written(strip, ink)) {
+        if (!written.empty()) {
+          EXPECT_GT(written.back().bounds.top() - 1, ink.bounds.bottom()) << t << " µA touches";
+        }
+        written.push_back(ink);
+      } else {
+        EXPECT_TRUE(NearOrPastTheEdge(strip, ink)) << t << " µA left out although it fits";
+      }
+    }
+    EXPECT_EQ(StrayInk(strip, written), 0) << "ink of an overlapped or clipped label";
+  }
 }
 
 TEST(IvPlot, AllZeroCurve) {
