@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace zk5 {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return upper;
+// "yes" in any letter case.
+bool IsYes(std::string_view value) {
+  constexpr std::string_view kYes = "YES";
+  return std::equal(value.begin(), value.end(), kYes.begin(), kYes.end(),
+                    [](char c, char upper) { return std::toupper(static_cast<unsigned char>(c)) == upper; });
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -45,23 +39,20 @@ std::string WithExtension(const std::string& path, std::string_view extension) {
 SnapshotSettings DefaultSnapshotSettings(const std::string& program_dir) { return {program_dir + "/", true}; }
 
 void ApplyConfigurationLine(std::string_view line, SnapshotSettings& settings) {
-  if (line.empty() || line.front() == '#') return;
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return;
-  const std::string key = UpperCase(TrimBlanks(line.substr(0, equals)));
-  const std::string_view value = TrimBlanks(line.substr(equals + 1));
-  if (key == "IMAGE_PATH") {
-    settings.image_path = value;
-  } else if (key == "SCREENSHOT") {
-    settings.button_shown = UpperCase(value) == "YES";
+  if (const auto setting = ParseConfigurationLine(line)) ApplySetting(*setting, settings);
+}
+
+void ApplySetting(const ConfigurationSetting& setting, SnapshotSettings& settings) {
+  if (setting.key == "IMAGE_PATH") {
+    settings.image_path = setting.value;
+  } else if (setting.key == "SCREENSHOT") {
+    settings.button_shown = IsYes(setting.value);
   }
 }
 
 void ReadConfiguration(const std::string& program_dir, SnapshotSettings& settings) {
-  std::ifstream file(program_dir + "/conf.ini");
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ApplyConfigurationLine(line, settings);
+  for (const ConfigurationSetting& setting : ReadConfigurationFile(program_dir + "/conf.ini")) {
+    ApplySetting(setting, settings);
   }
 }
 

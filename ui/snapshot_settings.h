@@ -1,21 +1,16 @@
 #pragma once
 
 // Where window snapshots go and whether the snapshot button is shown, as
-// conf.ini beside the program sets them:
-//
-//   # snapshot settings
-//   IMAGE_PATH = /home/ann/snaps/
-//   SCREENSHOT = yes
-//
-// Empty lines and lines starting with "#" are skipped; a line is split at its
-// first "="; key and value are trimmed of blanks. Keys and the SCREENSHOT
-// value are read without regard to letter case; the IMAGE_PATH value keeps
-// its case (folder names are case-sensitive here) and is used as a prefix
-// with nothing added. When a key occurs more than once, the last one wins.
+// conf.ini beside the program sets them (IMAGE_PATH, SCREENSHOT). The
+// SCREENSHOT value "yes" is read without regard to letter case; the
+// IMAGE_PATH value keeps its case (folder names are case-sensitive here) and
+// is used as a prefix with nothing added.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/configuration_file.h"
 
 namespace zk5 {
 
@@ -28,6 +23,7 @@ struct SnapshotSettings {
 SnapshotSettings DefaultSnapshotSettings(const std::string& program_dir);
 
 void ApplyConfigurationLine(std::string_view line, SnapshotSettings& settings);
+void ApplySetting(const ConfigurationSetting& setting, SnapshotSettings& settings);
 
 // Applies every line of conf.ini in `program_dir`; a missing or unreadable
 // file changes nothing.
