@@ -76,6 +76,12 @@ std::vector<ConfigurationSetting> ReadConfigurationFile(const std::string& path)
   return settings;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
 std::optional<std::string> LastValueOf(const std::vector<ConfigurationSetting>& settings, std::string_view key) {
   const auto last = std::find_if(settings.rbegin(), settings.rend(),
                                  [key](const ConfigurationSetting& setting) { return setting.key == key; });

@@ -29,6 +29,9 @@ std::optional<ConfigurationSetting> ParseConfigurationLine(std::string_view line
 // unreadable. Lines may end with CR LF or LF.
 std::vector<ConfigurationSetting> ReadConfigurationFile(const std::string& path);
 
+// True when the texts differ at most in the letter case of ASCII letters.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // The value of the key's last line, if any.
 std::optional<std::string> LastValueOf(const std::vector<ConfigurationSetting>& settings, std::string_view key);
 

@@ -1,17 +1,7 @@
 #include "ui/snapshot_settings.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace zk5 {
 namespace {
-
-// "yes" in any letter case.
-bool IsYes(std::string_view value) {
-  constexpr std::string_view kYes = "YES";
-  return std::equal(value.begin(), value.end(), kYes.begin(), kYes.end(),
-                    [](char c, char upper) { return std::toupper(static_cast<unsigned char>(c)) == upper; });
-}
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -46,7 +36,7 @@ void ApplySetting(const ConfigurationSetting& setting, SnapshotSettings& setting
   if (setting.key == "IMAGE_PATH") {
     settings.image_path = setting.value;
   } else if (setting.key == "SCREENSHOT") {
-    settings.button_shown = IsYes(setting.value);
+    settings.button_shown = EqualsIgnoringCase(setting.value, "YES");
   }
 }
 

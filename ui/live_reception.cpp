@@ -1,0 +1,78 @@
+#include "ui/live_reception.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <filesystem>
+
+#include "input/live_recording.h"
+
+namespace zk5 {
+
+LiveReception::LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent)
+    : QObject(parent), store_(store), frame_log_(frame_log) {
+  refresh_timer_.setSingleShot(true);
+  connect(&refresh_timer_, &QTimer::timeout, this, &LiveReception::Refresh);
+}
+
+LiveReception::~LiveReception() = default;
+
+void LiveReception::Start(const TncAddress& address, const std::string& capture_folder) {
+  Stop();
+  LoadListener& listener = *this;
+  decoding_ = std::make_unique<LiveDecoding>(store_, listener);
+  const std::string recording =
+      (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
+  recording_note_ = decoding_->RecordTo(recording)
+                        ? QString()
+                        : QString(" (not recorded: %1 cannot be written)").arg(QFile::decodeName(capture_folder.c_str()));
+  link_ = std::make_unique<TncLink>(address);
+  connect(link_.get(), &TncLink::Received, this, &LiveReception::Receive);
+  connect(link_.get(), &TncLink::Lost, this, [this] { decoding_->LinkLost(); });
+  connect(link_.get(), &TncLink::StatusChanged, this, &LiveReception::ShowLinkStatus);
+  since_refresh_.invalidate();
+  link_->Open();
+}
+
+void LiveReception::Stop() {
+  if (!link_) return;
+  link_->Close();
+  link_.reset();
+  if (refresh_timer_.isActive()) Refresh();
+  decoding_.reset();
+}
+
+std::string LiveReception::RecordingPath() const {
+  const LiveRecording* recording = decoding_ ? decoding_->Recording() : nullptr;
+  return recording ? recording->Path() : std::string();
+}
+
+void LiveReception::Receive(const QByteArray& bytes) {
+  decoding_->Feed({bytes.constData(), static_cast<std::size_t>(bytes.size())}, QDateTime::currentMSecsSinceEpoch());
+  const LiveRecording* recording = decoding_->Recording();
+  if (recording && recording->Failed() && recording_note_.isEmpty()) {
+    recording_note_ =
+        QString(" (recording stopped: %1 could not be written)").arg(QFile::decodeName(recording->Path().c_str()));
+  }
+  RefreshSoon();
+}
+
+void LiveReception::ShowLinkStatus(const QString& link_status) { emit StatusChanged(link_status + recording_note_); }
+
+// New records show at once, unless the window was refreshed less than a
+// refresh interval ago: then they show when it has passed.
+void LiveReception::RefreshSoon() {
+  if (refresh_timer_.isActive()) return;
+  const qint64 since = since_refresh_.isValid() ? since_refresh_.elapsed() : kRefreshIntervalMs;
+  if (since >= kRefreshIntervalMs) {
+    Refresh();
+  } else {
+    refresh_timer_.start(static_cast<int>(kRefreshIntervalMs - since));
+  }
+}
+
+void LiveReception::Refresh() {
+  since_refresh_.start();
+  emit RecordsChanged();
+}
+
+}  // namespace zk5

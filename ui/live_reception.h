@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "input/live_decoding.h"
+#include "input/load_listener.h"
+#include "input/tnc_link.h"
+#include "ui/frame_log.h"
+
+namespace zk5 {
+
+// A live run of the window: the link to the TNC, the decoding of what it
+// delivers into the window's store (frames reach the frame log as during a
+// load), and the recording of every frame. The window hears of new records
+// at most once every kRefreshIntervalMs, the first time at once.
+class LiveReception : public QObject, private LoadListener {
+  Q_OBJECT
+ public:
+  static constexpr int kRefreshIntervalMs = 16;
+
+  LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent);
+  ~LiveReception() override;
+
+  // Connects and records to a new capture in `capture_folder`.
+  void Start(const TncAddress& address, const std::string& capture_folder);
+  // Disconnects; what has arrived stays in the store.
+  void Stop();
+  bool Running() const { return link_ != nullptr; }
+
+  // The capture being written, empty when none could be opened.
+  std::string RecordingPath() const;
+
+ signals:
+  // The link's state, with a note when the run cannot be recorded.
+  void StatusChanged(const QString& text);
+  void RecordsChanged();
+
+ private:
+  void Receive(const QByteArray& bytes);
+  void ShowLinkStatus(const QString& link_status);
+  void RefreshSoon();
+  void Refresh();
+
+  // LoadListener: frames reach the frame log; nothing else applies to a live run.
+  void FileStarted(const std::string&) override {}
+  void PassPendingEvents() override {}
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override { frame_log_.Add(count, ax25); }
+  void FileFinished() override {}
+  bool StopRequested() const override { return false; }
+
+  RecordStore& store_;
+  FrameLog& frame_log_;
+  std::unique_ptr<TncLink> link_;
+  std::unique_ptr<LiveDecoding> decoding_;
+  QString recording_note_;  // said after every link status when the run is not recorded
+  QTimer refresh_timer_;
+  QElapsedTimer since_refresh_;
+};
+
+}  // namespace zk5
