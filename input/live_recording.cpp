@@ -14,19 +14,52 @@ LiveRecording::LiveRecording(const std::string& path) : path_(path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   file_.reset(std::fopen(path.c_str(), "ab"));
+  if (file_) writer_ = std::thread(&LiveRecording::WriteUntilStopped, this);
+}
+
+LiveRecording::~LiveRecording() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
 }
 
 void LiveRecording::Record(std::span<const char> bytes, std::int64_t received_ms) {
   if (!IsOpen() || failed_) return;
-  pending_.clear();
+  std::string frames;
   deframer_.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                  [&](std::span<const std::uint8_t> frame, std::size_t) {
-                   AppendKissTimestamp(received_ms, pending_);
-                   AppendKissFrame(frame[0], frame.subspan(1), pending_);
+                   AppendKissTimestamp(received_ms, frames);
+                   AppendKissFrame(frame[0], frame.subspan(1), frames);
                  });
-  if (pending_.empty()) return;
-  const bool written = std::fwrite(pending_.data(), 1, pending_.size(), file_.get()) == pending_.size();
-  failed_ = !written || !SyncToDisk(file_.get());
+  if (frames.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_ += frames;
+  }
+  wake_.notify_one();
+}
+
+// Writes whatever has arrived since the last write in one go, then syncs;
+// frames that arrive meanwhile wait for the next round.
+void LiveRecording::WriteUntilStopped() {
+  std::string writing;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;
+      writing.swap(waiting_);
+    }
+    if (!failed_) {
+      const bool written = std::fwrite(writing.data(), 1, writing.size(), file_.get()) == writing.size();
+      failed_ = !written || !SyncToDisk(file_.get());
+    }
+    writing.clear();
+  }
 }
 
 std::string LiveRecordingName(std::int64_t start_ms) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "input/kiss_reader.h"
 
@@ -12,17 +16,23 @@ namespace zk5 {
 
 // The capture of a live run: every KISS frame the TNC delivers is appended,
 // as it completes, to a timestamped KISS capture (a timestamp frame with the
-// reception time, then the frame), and the file is flushed and synced after
-// each block of received bytes, so a crash or a power cut loses at most the
-// frames of the block in progress. The file opens like any KISS capture.
+// reception time, then the frame). A writer thread of its own puts the frames
+// into the file and syncs it to the disk after each write, so a crash or a
+// power cut loses at most the frames that arrived during the last sync, and
+// a slow disk never holds up the decoding. The file opens like any KISS
+// capture.
 class LiveRecording {
  public:
   // Creates the folders on the way and opens the file for appending.
   explicit LiveRecording(const std::string& path);
+  // Writes what is still waiting, then closes the file.
+  ~LiveRecording();
+  LiveRecording(const LiveRecording&) = delete;
+  LiveRecording& operator=(const LiveRecording&) = delete;
 
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
-  // True once a write has failed: the file is then left as it was.
+  // True once a write has failed: nothing more is written.
   bool Failed() const { return failed_; }
 
   // Bytes as the link delivered them, received at `received_ms` (milliseconds
@@ -38,11 +48,19 @@ class LiveRecording {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
+  void WriteUntilStopped();
+
   std::string path_;
   std::unique_ptr<std::FILE, Closer> file_;
   KissDeframer deframer_;
-  std::string pending_;  // the frames of one block, written in one go
-  bool failed_ = false;
+  std::atomic<bool> failed_ = false;
+
+  // Shared with the writer thread.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string waiting_;  // frames recorded, not yet written
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 // The recording's file name for a run that began at `start_ms`:

@@ -24,8 +24,10 @@ class TelemetrySession {
   RecordStore& Store() { return store_; }
   const RecordStore& Store() const { return store_; }
 
-  // The capture file read last; empty before the first load.
+  // The capture file read last, or written by a live run; empty before the
+  // first load. Exports and snapshots are named after it.
   const std::string& InputPath() const { return input_path_; }
+  void SetInputPath(std::string path) { input_path_ = std::move(path); }
 
   // Reads the files in order into the store, after the records already there,
   // so an experiment frame at the start of a file writes into the last record

@@ -10,6 +10,10 @@ namespace {
 
 // How long a TCP connection may take before it counts as failed.
 constexpr int kConnectTimeoutMs = 10'000;
+// Received bytes are handed on in blocks of at most this size, and no more
+// than this much waits in the link's own buffer: the rest stays with the
+// operating system, which slows the sender down.
+constexpr qint64 kReadBlockBytes = 64 * 1024;
 
 std::optional<int> ParseNumber(std::string_view text) {
   int value = 0;
@@ -104,6 +108,7 @@ void TncLink::Connect() {
   if (address_.kind == TncAddress::Kind::kTcp) {
     auto* socket = new QTcpSocket;
     device_.reset(socket);
+    socket->setReadBufferSize(kReadBlockBytes);
     connect(socket, &QTcpSocket::connected, this, &TncLink::OnConnected);
     connect(socket, &QTcpSocket::readyRead, this, &TncLink::ReadAvailable);
     connect(socket, &QTcpSocket::errorOccurred, this,
@@ -116,6 +121,7 @@ void TncLink::Connect() {
   }
   auto* port = new QSerialPort;
   device_.reset(port);
+  port->setReadBufferSize(kReadBlockBytes);
   port->setPortName(QString::fromStdString(address_.device));
   port->setBaudRate(address_.baud);
   connect(port, &QSerialPort::readyRead, this, &TncLink::ReadAvailable);
@@ -148,10 +154,15 @@ void TncLink::OnFailed(const QString& reason) {
   next_retry_ms_ = std::min(2 * next_retry_ms_, kLongestRetryMs);
 }
 
+// A flood of frames is handed on a block at a time, with the event loop's
+// other work in between, so a window fed by the link stays responsive.
 void TncLink::ReadAvailable() {
   if (device_ == nullptr) return;
-  const QByteArray bytes = device_->readAll();
+  const QByteArray bytes = device_->read(kReadBlockBytes);
   if (!bytes.isEmpty()) emit Received(bytes);
+  if (device_ != nullptr && device_->bytesAvailable() > 0) {
+    QMetaObject::invokeMethod(this, &TncLink::ReadAvailable, Qt::QueuedConnection);
+  }
 }
 
 // The device is let go at the next event, never inside one of its own signals.

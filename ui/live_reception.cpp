@@ -20,9 +20,9 @@ void LiveReception::Start(const TncAddress& address, const std::string& capture_
   Stop();
   LoadListener& listener = *this;
   decoding_ = std::make_unique<LiveDecoding>(store_, listener);
-  const std::string recording =
+  recording_path_ =
       (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
-  recording_note_ = decoding_->RecordTo(recording)
+  recording_note_ = decoding_->RecordTo(recording_path_)
                         ? QString()
                         : QString(" (not recorded: %1 cannot be written)").arg(QFile::decodeName(capture_folder.c_str()));
   link_ = std::make_unique<TncLink>(address);
@@ -39,11 +39,6 @@ void LiveReception::Stop() {
   link_.reset();
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
-}
-
-std::string LiveReception::RecordingPath() const {
-  const LiveRecording* recording = decoding_ ? decoding_->Recording() : nullptr;
-  return recording ? recording->Path() : std::string();
 }
 
 void LiveReception::Receive(const QByteArray& bytes) {

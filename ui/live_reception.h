@@ -31,8 +31,8 @@ class LiveReception : public QObject, private LoadListener {
   void Stop();
   bool Running() const { return link_ != nullptr; }
 
-  // The capture being written, empty when none could be opened.
-  std::string RecordingPath() const;
+  // The capture of the run, also when it could not be opened.
+  const std::string& RecordingPath() const { return recording_path_; }
 
  signals:
   // The link's state, with a note when the run cannot be recorded.
@@ -56,6 +56,7 @@ class LiveReception : public QObject, private LoadListener {
   FrameLog& frame_log_;
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
+  std::string recording_path_;
   QString recording_note_;  // said after every link status when the run is not recorded
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;

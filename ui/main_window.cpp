@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
@@ -21,15 +22,18 @@
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
+#include "input/configuration_file.h"
 #include "ui/about_box.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
 #include "ui/fonts.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
+#include "ui/live_reception.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
+#include "ui/tnc_dialog.h"
 #include "ui/tab_control.h"
 #include "ui/value_panel.h"
 
@@ -86,7 +90,8 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& program_dir) : decimal_separator_(LocaleDecimalSeparator()) {
+MainWindow::MainWindow(const QString& program_dir)
+    : program_dir_(QFile::encodeName(program_dir).toStdString()), decimal_separator_(LocaleDecimalSeparator()) {
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
@@ -98,10 +103,14 @@ MainWindow::MainWindow(const QString& program_dir) : decimal_separator_(LocaleDe
   setPalette(palette);
 
   choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
+  choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
+  live_ = new LiveReception(session_.Store(), frame_log_, this);
+  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
   BuildKeyboardShortcuts();
-  PrepareSnapshot(QFile::encodeName(program_dir).toStdString());
+  PrepareSnapshot(program_dir_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
@@ -130,6 +139,14 @@ void MainWindow::BuildMenus() {
   snapshot_action_ =
       tlm->addAction("Save Snapshot", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &MainWindow::SaveSnapshot);
   snapshot_action_->setObjectName("MnuSnapshot");
+
+  QMenu* live = menuBar()->addMenu("&Live");
+  live->setObjectName("MnuLive");
+  connect_tnc_ = live->addAction("Connect to TNC...", QKeySequence(Qt::CTRL | Qt::Key_L), this, &MainWindow::ConnectToTnc);
+  connect_tnc_->setObjectName("MnuConnectTnc");
+  disconnect_tnc_ = live->addAction("Disconnect", this, &MainWindow::DisconnectTnc);
+  disconnect_tnc_->setObjectName("MnuDisconnectTnc");
+  disconnect_tnc_->setEnabled(false);
 
   QAction* info = menuBar()->addAction("&Info", this, &MainWindow::ShowAboutBox);
   info->setObjectName("MnuInfo");
@@ -213,7 +230,7 @@ void MainWindow::BuildClientArea() {
 int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
-  if (loading_) return;
+  if (loading_ || live_->Running()) return;
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.Store().ResetRecordStore();
@@ -313,6 +330,70 @@ void MainWindow::ShowCurrentRecord() {
 void MainWindow::ShowRecordValues(int record) {
   if (const TelemetryRecord* values = session_.Store().RecordAt(record))
     panel_->ShowValues(*values, decimal_separator_);
+}
+
+// The capture folder and the last TNC as conf.ini has them, with the user's
+// data folder for captures where it names none.
+TncSettings MainWindow::ReadTncSettings() const {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return TncSettingsFrom(ReadConfigurationFile(ConfigurationPath()),
+                         QFile::encodeName(data + "/captures").toStdString());
+}
+
+std::string MainWindow::ConfigurationPath() const { return program_dir_ + "/conf.ini"; }
+
+// A live run starts as a load does, with an empty store, and shows the
+// packet counter until the user picks another channel.
+void MainWindow::ConnectToTnc() {
+  if (loading_ || live_->Running()) return;
+  const TncSettings settings = ReadTncSettings();
+  const std::optional<TncAddress> address =
+      choose_tnc_(settings.address, QFile::decodeName(settings.capture_folder.c_str()));
+  if (!address) return;
+  WriteConfigurationSettings(ConfigurationPath(), AddressSettings(*address));
+
+  panel_->ApplyChannelTable();
+  panel_->ClearValues();
+  session_.Store().ResetRecordStore();
+  frame_log_.Clear();
+  navigation_->setEnabled(false);
+  {
+    const QSignalBlocker quiet(navigation_);
+    navigation_->setRange(1, 1);
+  }
+  SelectChannel(1);
+  ShowCurrentRecord();
+  SetLiveCommands(true);
+  live_->Start(*address, settings.capture_folder);
+  session_.SetInputPath(live_->RecordingPath());
+}
+
+void MainWindow::DisconnectTnc() {
+  live_->Stop();
+  SetLiveCommands(false);
+}
+
+// While connected the store belongs to the live run: no load can start.
+void MainWindow::SetLiveCommands(bool running) {
+  open_kiss_->setEnabled(!running);
+  open_text_->setEnabled(!running);
+  connect_tnc_->setEnabled(!running);
+  disconnect_tnc_->setEnabled(running);
+}
+
+// New records extend the navigation and the chart. A user on the newest
+// record goes on seeing the newest; one who moved back stays where they are.
+void MainWindow::ShowArrivedRecords() {
+  const int count = session_.Store().RecordCount();
+  const bool on_newest = CurrentRecord() >= navigation_->maximum();
+  {
+    const QSignalBlocker quiet(navigation_);
+    navigation_->setMaximum(std::max(count, 1));
+    if (on_newest) navigation_->setValue(std::max(count, 1));
+  }
+  navigation_->setEnabled(count > 0);
+  ChartChannelHistory(selected_channel_);
+  ShowCurrentRecord();
 }
 
 void MainWindow::ExportCsv() {

@@ -15,6 +15,7 @@
 #include "ui/frame_log.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/snapshot_settings.h"
+#include "ui/tnc_settings.h"
 
 class QAction;
 class QGroupBox;
@@ -27,6 +28,7 @@ namespace zk5 {
 class AboutBox;
 class HistoryChart;
 class IvPlot;
+class LiveReception;
 class TabControl;
 class ValuePanel;
 
@@ -40,6 +42,9 @@ class MainWindow : public QMainWindow, private LoadListener {
   // Answers the file dialog: the paths chosen, in order, or none when the
   // dialog was cancelled.
   using FileChooser = std::function<QStringList(CaptureKind)>;
+  // Answers the TNC dialog, given the last TNC and the capture folder:
+  // the TNC to connect to, or none when the dialog was cancelled.
+  using TncChooser = std::function<std::optional<TncAddress>(const TncAddress&, const QString&)>;
 
   // `program_dir` holds conf.ini and is where snapshots go by default.
   explicit MainWindow(const QString& program_dir = QCoreApplication::applicationDirPath());
@@ -48,6 +53,7 @@ class MainWindow : public QMainWindow, private LoadListener {
   // Tests stand in for the user at the file dialog, and shorten the time a
   // snapshot's converter may take.
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
+  void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
 
   const TelemetrySession& Session() const { return session_; }
@@ -62,6 +68,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   void ShowRecordValues(int record);
   void ChartChannelHistory(int channel);
   void RedrawIvPlot();
+  void ConnectToTnc();
+  void DisconnectTnc();
   void ExportCsv();
   void ExportTlm();
   void SaveSnapshot();
@@ -79,6 +87,10 @@ class MainWindow : public QMainWindow, private LoadListener {
   bool StopRequested() const override { return stop_requested_; }
 
   void RefreshAfterLoad();
+  TncSettings ReadTncSettings() const;
+  std::string ConfigurationPath() const;
+  void SetLiveCommands(bool running);
+  void ShowArrivedRecords();
   void ShowPendingChanges();
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
@@ -94,11 +106,13 @@ class MainWindow : public QMainWindow, private LoadListener {
   void ShowStatus(const std::string& text);
   void Exit();
 
+  std::string program_dir_;  // holds conf.ini
   TelemetrySession session_;
   std::string decimal_separator_;
   FrameLog frame_log_;
   QStringList file_list_;
   FileChooser choose_files_;
+  TncChooser choose_tnc_;
   int selected_channel_ = 0;
   bool loading_ = false;
   bool busy_ = false;
@@ -123,6 +137,9 @@ class MainWindow : public QMainWindow, private LoadListener {
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
   QAction* snapshot_action_ = nullptr;
+  QAction* connect_tnc_ = nullptr;
+  QAction* disconnect_tnc_ = nullptr;
+  LiveReception* live_ = nullptr;
   QPointer<AboutBox> about_box_;
 };
 

@@ -67,10 +67,12 @@ TEST(LiveDecoding, RecordingHoldsEveryFrameWithItsTimeAndLoadsLikeTheRun) {
   const std::string other = KissFrame(std::vector<std::uint8_t>(30, 0x41));
   RecordStore live_store;
   fixtures::RecordingListener listener;
-  LiveDecoding live(live_store, listener);
-  ASSERT_TRUE(live.RecordTo(dir.PathOf("captures/run.kss")));
-  live.Feed(other, kReceived - 5);
-  FeedInBlocks(live, pass.file_bytes, 100);
+  {
+    LiveDecoding live(live_store, listener);
+    ASSERT_TRUE(live.RecordTo(dir.PathOf("captures/run.kss")));
+    live.Feed(other, kReceived - 5);
+    FeedInBlocks(live, pass.file_bytes, 100);
+  }  // the run ends: everything recorded is in the file
 
   std::vector<char> buffer;
   RecordStore reloaded;

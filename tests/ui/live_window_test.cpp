@@ -1,0 +1,212 @@
+// The window connected to a TNC: a loopback server in the test plays the TNC.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "input/configuration_file.h"
+#include "input/kiss_reader.h"
+#include "tests/input/input_fixtures.h"
+#include "tests/input/record_comparison.h"
+#include "tools/capture_generator.h"
+#include "ui/history_chart.h"
+#include "ui/main_window.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+std::string PassBytes(int records, std::uint32_t seed) {
+  return GenerateCapture({.kind = CaptureKind::kKiss,
+                          .housekeeping_frames = records,
+                          .experiments_per_housekeeping = 1,
+                          .seed = seed})
+      .file_bytes;
+}
+
+class LiveWindow {
+ public:
+  LiveWindow() {
+    EXPECT_TRUE(tnc_.listen(QHostAddress::LocalHost));
+    dir.Write("conf.ini", "# station\nCAPTURE_PATH=" + dir.PathOf("captures") + "\n");
+    window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
+    window->SetTncChooser([this](const TncAddress& last, const QString& folder) {
+      offered = last;
+      offered_folder = folder;
+      TncAddress address;
+      address.port = tnc_.serverPort();
+      return std::optional<TncAddress>(address);
+    });
+    where = QString("127.0.0.1:%1").arg(tnc_.serverPort());
+  }
+
+  void Connect() {
+    Action("MnuConnectTnc")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().startsWith("Connected to " + where); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tnc_.hasPendingConnections(); }));
+    peer_ = tnc_.nextPendingConnection();
+  }
+  void TncSends(const std::string& bytes) {
+    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    peer_->flush();
+  }
+  void TncRestarts() {
+    peer_->disconnectFromHost();
+    EXPECT_TRUE(WaitForStatus(where + ": connection closed by the TNC, retrying in 1 s"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tnc_.hasPendingConnections(); }, 5000));
+    peer_ = tnc_.nextPendingConnection();
+    EXPECT_TRUE(WaitForStatus("Connected to " + where));
+  }
+
+  bool WaitForStatus(const QString& text) {
+    return QTest::qWaitFor([&] { return Status() == text; }, 10'000);
+  }
+  bool WaitForCounter(const QString& text) {
+    return QTest::qWaitFor([&] { return Counter() == text; }, 10'000);
+  }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
+  QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
+  QScrollBar* Navigation() const { return window->findChild<QScrollBar*>("HScroll1"); }
+
+  TempDir dir;
+  std::unique_ptr<MainWindow> window;
+  QString where;
+  TncAddress offered;
+  QString offered_folder;
+
+ private:
+  QTcpServer tnc_;
+  QTcpSocket* peer_ = nullptr;
+};
+
+TEST(LiveWindow, ShowsRecordsAsTheyArriveAndFollowsTheNewestOnlyWhenTheUserIsThere) {
+  LiveWindow w;
+  w.Connect();
+  EXPECT_FALSE(w.Action("MnuOpenKissfile")->isEnabled());
+  EXPECT_FALSE(w.Action("MenuFileOpen")->isEnabled());
+  EXPECT_FALSE(w.Action("MnuConnectTnc")->isEnabled());
+
+  w.TncSends(PassBytes(5, 1));
+  ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  EXPECT_EQ(w.window->findChild<HistoryChart*>()->RowCount(), 5);
+
+  w.Navigation()->setValue(2);  // the user looks back: new records leave the view alone
+  w.TncSends(PassBytes(3, 2));
+  ASSERT_TRUE(w.WaitForCounter("#2 / 8"));
+  EXPECT_EQ(w.window->findChild<HistoryChart*>()->RowCount(), 8);
+
+  w.Navigation()->setValue(8);  // back on the newest: the view follows again
+  w.TncSends(PassBytes(1, 3));
+  ASSERT_TRUE(w.WaitForCounter("#9 / 9"));
+
+  // Exports work on what has arrived and go beside the run's recording.
+  w.Action("WriteCSVFile")->trigger();
+  EXPECT_TRUE(w.Status().startsWith(QString::fromStdString(w.dir.PathOf("captures/zabrelk5_"))))
+      << w.Status().toStdString();
+  EXPECT_TRUE(w.Status().endsWith(".csv has been written")) << w.Status().toStdString();
+
+  w.Action("MnuDisconnectTnc")->trigger();
+  EXPECT_EQ(w.Status(), "Disconnected");
+  EXPECT_TRUE(w.Action("MnuOpenKissfile")->isEnabled());
+  EXPECT_TRUE(w.Action("MnuConnectTnc")->isEnabled());
+  EXPECT_EQ(w.window->Session().Store().RecordCount(), 9);
+}
+
+TEST(LiveWindow, RecordsEveryFrameAndRemembersTheTnc) {
+  LiveWindow w;
+  w.Connect();
+  EXPECT_EQ(w.offered.port, 8001);  // the default before any choice
+  EXPECT_EQ(w.offered_folder.toStdString(), w.dir.PathOf("captures"));
+  w.TncSends(PassBytes(4, 5));
+  ASSERT_TRUE(w.WaitForCounter("#4 / 4"));
+  w.Action("MnuDisconnectTnc")->trigger();
+
+  std::vector<std::string> recordings;
+  for (const auto& entry : std::filesystem::directory_iterator(w.dir.PathOf("captures"))) {
+    recordings.push_back(entry.path().string());
+  }
+  ASSERT_EQ(recordings.size(), 1u);
+  EXPECT_TRUE(std::filesystem::path(recordings[0]).filename().string().starts_with("zabrelk5_"));
+  RecordStore reloaded;
+  QuietLoadListener quiet;
+  std::vector<char> buffer;
+  ASSERT_TRUE(ReadKissCapture(recordings[0], reloaded, quiet, buffer));
+  fixtures::ExpectSameRecords(reloaded, w.window->Session().Store());
+
+  const auto settings = ReadConfigurationFile(w.dir.PathOf("conf.ini"));
+  EXPECT_EQ(LastValueOf(settings, "TNC_PORT"), w.where.section(':', 1).toStdString());
+  EXPECT_EQ(LastValueOf(settings, "TNC_LINK"), "TCP");
+  EXPECT_EQ(LastValueOf(settings, "CAPTURE_PATH"), w.dir.PathOf("captures"));  // the other lines stay
+}
+
+TEST(LiveWindow, ATncRestartNeedsNoClickAndAFrameItCutOffIsDropped) {
+  LiveWindow w;
+  w.Connect();
+  const std::string pass = PassBytes(2, 7);
+  w.TncSends(pass.substr(0, pass.size() - 40));  // the last frame is cut off by the restart
+  ASSERT_TRUE(w.WaitForCounter("#2 / 2"));
+  w.TncRestarts();
+  w.TncSends(PassBytes(3, 8));
+  ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  EXPECT_EQ(w.window->KissFrameLog().Lengths().size(), 2u + 1u + 6u);  // the cut frame is not among them
+}
+
+TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
+  LiveWindow w;
+  w.dir.Write("captures", "a file where the folder should be");
+  w.Connect();
+  EXPECT_TRUE(w.Status().startsWith("Connected to " + w.where + " (not recorded: "));
+  w.TncSends(PassBytes(2, 9));
+  EXPECT_TRUE(w.WaitForCounter("#2 / 2"));
+}
+
+// A TNC in a process of its own that sends a capture as fast as the link takes it.
+TEST(LiveWindow, StaysResponsiveWhileAFloodOfFramesArrives) {
+  LiveWindow w;
+  const std::string flood = w.dir.Write("flood.kss", PassBytes(20'000, 11));
+  QTcpServer probe;  // a free port, let go for socat to take
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  QProcess tnc;
+  tnc.start("socat", {"-u", "OPEN:" + QString::fromStdString(flood),
+                      QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+  ASSERT_TRUE(tnc.waitForStarted());
+  w.window->SetTncChooser([port](const TncAddress&, const QString&) {
+    TncAddress address;
+    address.port = port;
+    return std::optional<TncAddress>(address);
+  });
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  w.Action("MnuConnectTnc")->trigger();
+  clock.start();
+  tick.start();
+  ASSERT_TRUE(w.WaitForCounter("#20000 / 20000"));
+  tick.stop();
+  EXPECT_LT(longest, 200) << "ms without an event pass";
+  RecordProperty("longest_gap_ms", static_cast<int>(longest));
+  RecordProperty("flood_ms", static_cast<int>(clock.elapsed()));
+  tnc.waitForFinished();
+}
+
+}  // namespace
+}  // namespace zk5
