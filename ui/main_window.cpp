@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 
 #include "export/csv_table.h"
+#include "export/export_path.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "ui/about_box.h"
@@ -43,6 +44,13 @@ constexpr qint64 kEventPassIntervalMs = 8;
 // What files change in the window is shown at most this often during a
 // batch: a refresh and its drawing cost a few milliseconds each time.
 constexpr qint64 kBatchRefreshIntervalMs = 16;
+// A load or an export that has run this long shows how far it has come after
+// the path in the status line; shorter work shows nothing extra.
+constexpr qint64 kProgressDelayMs = 500;
+constexpr std::string_view kProgressSeparator = "  ";
+
+// The export commands, by their object names.
+constexpr const char* kExportCommands[] = {"WriteCSVFile", "WriteTLMFile"};
 
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
@@ -164,7 +172,7 @@ void MainWindow::BuildClientArea() {
 int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
-  if (loading_) return;
+  if (Working()) return;
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.Store().ResetRecordStore();
@@ -176,21 +184,17 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   for (const QString& path : file_list_) paths.push_back(QFile::encodeName(path).toStdString());
   frame_log_.Clear();
   loading_ = true;
-  open_kiss_->setEnabled(false);
-  open_text_->setEnabled(false);
-  SetBusy(true);
-  since_event_pass_.invalidate();  // the first file's name shows at once
-  since_refresh_.invalidate();
+  load_progress_.emplace(paths);
+  BeginWork([this] { return status_text_ + std::string(kProgressSeparator) + load_progress_->Text(); });
   const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
   ShowPendingChanges();
   loading_ = false;
-  open_kiss_->setEnabled(true);
-  open_text_->setEnabled(true);
-  SetBusy(false);
+  EndWork();
   if (!outcome.unopened.empty()) ShowStatus(outcome.unopened.back() + " could not be opened");
 }
 
 void MainWindow::FileStarted(const std::string& path) {
+  load_progress_->FileStarted();
   pending_status_ = path;
   PassPendingEvents();
 }
@@ -202,7 +206,10 @@ void MainWindow::FileStarted(const std::string& path) {
 // screen shows a new frame, not once per file.
 void MainWindow::PassPendingEvents() {
   if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
-  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) ShowPendingChanges();
+  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) {
+    ShowPendingChanges();
+    ShowProgress();
+  }
   QCoreApplication::processEvents();
   since_event_pass_.start();
 }
@@ -261,11 +268,62 @@ void MainWindow::ShowRecordValues(int record) {
     panel_->ShowValues(*values, decimal_separator_);
 }
 
+// The table is written with the same event passes as a load, so the window
+// stays responsive; closing it stops the export and keeps an earlier file.
 void MainWindow::ExportCsv() {
-  ShowStatus(ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_));
+  if (Working()) return;
+  exporting_ = true;
+  records_written_ = 0;
+  const std::string path = ExportPath(session_.InputPath(), ".csv");
+  BeginWork([this, path] {
+    return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
+  });
+  const std::string status =
+      ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this);
+  exporting_ = false;
+  EndWork();
+  ShowStatus(status);
 }
 
-void MainWindow::ExportTlm() { ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows())); }
+void MainWindow::RecordsWritten(int written, int total) {
+  records_written_ = written;
+  records_to_write_ = total;
+  PassPendingEvents();
+}
+
+void MainWindow::ExportTlm() {
+  if (Working()) return;
+  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()));
+}
+
+void MainWindow::BeginWork(std::function<std::string()> progress_text) {
+  SetWorkCommandsEnabled(false);
+  SetBusy(true);
+  progress_text_ = std::move(progress_text);
+  since_work_start_.start();
+  since_event_pass_.invalidate();  // a load's first file name shows at once
+  since_refresh_.invalidate();
+}
+
+// The progress gives way to the status line's usual text.
+void MainWindow::EndWork() {
+  progress_text_ = nullptr;
+  ShowStatus(status_text_);
+  SetWorkCommandsEnabled(true);
+  SetBusy(false);
+}
+
+// No load or export may start while one runs.
+void MainWindow::SetWorkCommandsEnabled(bool enabled) {
+  open_kiss_->setEnabled(enabled);
+  open_text_->setEnabled(enabled);
+  for (const char* name : kExportCommands) menuBar()->findChild<QAction*>(name)->setEnabled(enabled);
+}
+
+void MainWindow::ShowProgress() {
+  if (!progress_text_ || since_work_start_.elapsed() < kProgressDelayMs) return;
+  status_line_->setText(FromLocalPath(progress_text_()));
+}
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -284,7 +342,10 @@ void MainWindow::SetBusy(bool busy) {
   }
 }
 
-void MainWindow::ShowStatus(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+void MainWindow::ShowStatus(const std::string& text) {
+  status_text_ = text;
+  status_line_->setText(FromLocalPath(text));
+}
 
 void MainWindow::Exit() {
   stop_requested_ = true;
@@ -330,7 +391,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // Closing the window ends the program, also in the middle of a load.
+  // Closing the window ends the program, also in the middle of a load or an
+  // export (which then leaves an earlier file of its name as it was).
   stop_requested_ = true;
   if (about_box_) about_box_->close();
   event->accept();
