@@ -1,5 +1,10 @@
 #include "export/csv_table.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+
 #include "export/export_path.h"
 #include "export/export_status.h"
 #include "export/number_format.h"
@@ -28,6 +33,44 @@ void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_se
     text += ';';
   }
   text += "\r\n";
+}
+
+// Carries an export's progress from the helper thread that writes it to the
+// calling thread, and the calling thread's wish to stop back.
+class RelayListener : public ExportListener {
+ public:
+  void RecordsWritten(int written, int total) override {
+    written_ = written;
+    total_ = total;
+  }
+  bool StopRequested() const override { return stop_; }
+
+  void PassOn(ExportListener& listener) {
+    listener.RecordsWritten(written_, total_);
+    if (listener.StopRequested()) stop_ = true;
+  }
+
+ private:
+  std::atomic<int> written_{0};
+  std::atomic<int> total_{0};
+  std::atomic<bool> stop_{false};
+};
+
+// Runs `work` on a helper thread, and meanwhile tells the listener on this
+// thread every millisecond how far it has come. Writing hundreds of megabytes
+// blocks now and then for a tenth of a second or more (the kernel holds back
+// a writer that fills the page cache faster than the disk takes it, and the
+// final flush and the removal of the file replaced take as long), so no write
+// happens on the calling thread: a window keeps its event passes.
+std::string RunWhileListening(const std::function<std::string(ExportListener&)>& work, ExportListener& listener) {
+  constexpr std::chrono::milliseconds kPollInterval(1);
+  RelayListener relay;
+  std::future<std::string> status = std::async(std::launch::async, [&] { return work(relay); });
+  do {
+    relay.PassOn(listener);
+  } while (status.wait_for(kPollInterval) != std::future_status::ready);
+  relay.PassOn(listener);
+  return status.get();
 }
 
 }  // namespace
@@ -63,11 +106,13 @@ std::string ExportCsvTable(const std::string& input_path, ChannelNames names, co
   if (input_path.empty()) return std::string(kNoInputFile);
   const std::string path = ExportPath(input_path, ".csv");
   OutputFile output(path);
-  if (!WriteCsvTable(names, store, decimal_separator, output, listener)) {
-    output.Discard();
-    return ExportStatus(path, false);
-  }
-  return ExportStatus(path, output.Commit());
+  return RunWhileListening(
+      [&](ExportListener& relay) {
+        if (WriteCsvTable(names, store, decimal_separator, output, relay)) return ExportStatus(path, output.Commit());
+        output.Discard();
+        return ExportStatus(path, false);
+      },
+      listener);
 }
 
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,

@@ -35,7 +35,9 @@ void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
 // "<path> has been written", "<path> could not be written", or
 // "no input file" (nothing touched) before the first load. An export the
 // listener stops is discarded ("could not be written"): an earlier file of
-// that name stays as it was, and no temporary file is left.
+// that name stays as it was, and no temporary file is left. The table is
+// written on a helper thread, which only reads the store; the listener is
+// called on this thread, every millisecond until the export ends.
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator, ExportListener& listener);
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,

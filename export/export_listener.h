@@ -11,8 +11,11 @@ class ExportListener {
  public:
   virtual ~ExportListener() = default;
 
-  // `written` of the `total` records are in the output; called after every
-  // block of output, so the implementation decides how often it acts.
+  // `written` of the `total` records are in the output. The writer calls it
+  // after every block of output; an export that writes on a helper thread
+  // (ExportCsvTable) calls it on the thread that started the export, every
+  // millisecond until the export ends. The implementation decides how often
+  // it acts.
   virtual void RecordsWritten(int written, int total) = 0;
 
   // True once the program wants the export to end (it is closing): the writer

@@ -114,16 +114,26 @@ TEST(WriteCsvTable, BlockByBlockWritesTheWholeTableAndReportsEachBlock) {
   }
 }
 
+TEST(ExportCsvTable, ListenerFollowsTheExportToItsEnd) {
+  TempDir dir;
+  const RecordStore store = ManyRecords(3000);
+  RecordingExportListener listener;
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), store, ".", listener),
+            dir.PathOf("pass.csv") + " has been written");
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), WholeTable(store, "."));
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_EQ(listener.reports.back(), std::make_pair(3000, 3000));
+}
+
 TEST(ExportCsvTable, StoppedExportKeepsTheEarlierFileAndLeavesNoOther) {
   TempDir dir;
   const std::string earlier = "the table of an earlier load\r\n";
   dir.Write("pass.csv", earlier);
   dir.Write("pass.kss", "");
   RecordingExportListener listener;
-  listener.stop_after = 2;
-  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(3000), ".", listener),
+  listener.stop_after = 0;
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(20000), ".", listener),
             dir.PathOf("pass.csv") + " could not be written");
-  EXPECT_EQ(listener.reports.size(), 2u);
   EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
   EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"pass.csv", "pass.kss"}));
 }
