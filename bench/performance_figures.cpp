@@ -16,10 +16,18 @@
 // - P6: the peak memory of a window holding 100,000 records, against the records'
 //   own size and the empty program;
 // - P4: one navigation step (values and IV plot) and one channel selection
-//   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
+//   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame;
+// - P7: the window writing the CSV table of 1,000,000 records: the longest gap
+//   between event passes, and its time against the same table written without
+//   event passes in this process (as zabrel-decode writes it) and against
+//   zabrel-decode's own export (its run with --csv less its run that loads the
+//   same file and writes only a one-record report).
+//
+// `performance_figures --csv` measures P7 alone.
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,6 +44,8 @@
 #include <span>
 #include <vector>
 
+#include "export/csv_table.h"
+#include "export/number_format.h"
 #include "input/telemetry_session.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
@@ -139,9 +149,9 @@ void WindowLoadAgainstCommand(const std::string& path) {
               window_ms, command_ms, window_ms / command_ms);
 }
 
-void LongestStall(const std::string& path) {
-  MainWindow window;
-  window.show();
+// The longest gap in milliseconds between two event passes while `work`
+// runs in the window, and in the drawing of the window that follows it.
+double LongestGapMs(const std::function<void()>& work) {
   QElapsedTimer clock;
   qint64 last = 0;
   qint64 longest = 0;
@@ -152,24 +162,77 @@ void LongestStall(const std::string& path) {
     longest = std::max(longest, now - last);
     last = now;
   });
-  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, &tick, [&] {
     clock.start();
     last = 0;
     tick.start();
   });
-  QElapsedTimer total;
-  total.start();
-  window.LoadCaptureFiles(CaptureKind::kKiss);
-  const double load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
-  // The gap that the drawing of the refreshed window makes counts too.
+  work();
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 100) QCoreApplication::processEvents();
   tick.stop();
+  return static_cast<double>(longest) / 1e6;
+}
+
+void LongestStall(const std::string& path) {
+  MainWindow window;
+  window.show();
+  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+  double load_ms = 0;
+  const double longest_ms = LongestGapMs([&] {
+    QElapsedTimer total;
+    total.start();
+    window.LoadCaptureFiles(CaptureKind::kKiss);
+    load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
+  });
   std::printf(
       "P3 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
-      load_ms, static_cast<double>(longest) / 1e6);
+      load_ms, longest_ms);
+}
+
+double CommandMs(const QStringList& arguments) {
+  return MedianMs(3, [&] {
+    QProcess command;
+    command.setStandardErrorFile(QProcess::nullDevice());
+    command.start(ZABREL_DECODE, arguments);
+    command.waitForFinished(-1);
+  });
+}
+
+void CsvExport(const std::string& path) {
+  MainWindow window;
+  window.show();
+  LoadAndDraw(window, path);
+  QAction* write_csv = window.findChild<QAction*>("WriteCSVFile");
+  // Three exports; the median time, and the longest gap of any of them.
+  std::vector<double> window_times;
+  double longest_ms = 0;
+  for (int run = 0; run < 3; ++run) {
+    longest_ms = std::max(longest_ms, LongestGapMs([&] {
+                            QElapsedTimer timer;
+                            timer.start();
+                            write_csv->trigger();
+                            window_times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                          }));
+  }
+  std::sort(window_times.begin(), window_times.end());
+  const double window_ms = window_times[1];
+  const double quiet_ms = MedianMs(
+      3, [&] { ExportCsvTable(path, ChannelTableNames(), window.Session().Store(), LocaleDecimalSeparator()); });
+  const QString capture = QString::fromStdString(path);
+  const std::string command_csv = (std::filesystem::temp_directory_path() / "zk5-bench-command.csv").string();
+  const double command_csv_ms = CommandMs({"--kiss", "--csv", QString::fromStdString(command_csv), capture});
+  const double command_load_ms = CommandMs({"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
+  const double command_export_ms = command_csv_ms - command_load_ms;
+  std::printf(
+      "P7 CSV table of 1,000,000 records: window %8.1f ms, longest gap between event passes %.1f ms (goal <= 20)   "
+      "without event passes %8.1f ms (ratio %.2f)   zabrel-decode --csv %8.1f ms less its load %7.1f ms = %8.1f ms "
+      "(ratio %.2f)\n",
+      window_ms, longest_ms, quiet_ms, window_ms / quiet_ms, command_csv_ms, command_load_ms, command_export_ms,
+      window_ms / command_export_ms);
+  std::filesystem::remove(command_csv);
+  std::filesystem::remove(std::filesystem::path(path).replace_extension(".csv"));
 }
 
 void StepAndSelection(const std::string& path) {
@@ -272,12 +335,22 @@ int MemoryProbe(const QString& capture) {
 
 int main(int argc, char* argv[]) {
   const bool only_batch = argc == 2 && std::string(argv[1]) == "--batch";
+  const bool only_csv = argc == 2 && std::string(argv[1]) == "--csv";
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
   if (only_batch) {
     zk5::BatchAgainstOneFile();
+    return 0;
+  }
+  const auto csv_export = [] {
+    const std::string million = zk5::WriteCapture(2000000);  // 1,000,000 records, 229 MB
+    zk5::CsvExport(million);
+    std::filesystem::remove(million);
+  };
+  if (only_csv) {
+    csv_export();
     return 0;
   }
   zk5::DecodeAgainstRead();
@@ -288,6 +361,7 @@ int main(int argc, char* argv[]) {
   zk5::StepAndSelection(large);
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large);
+  csv_export();
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

@@ -1,5 +1,10 @@
 #include "export/csv_table.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+
 #include "export/export_path.h"
 #include "export/export_status.h"
 #include "export/number_format.h"
@@ -12,36 +17,108 @@ std::array<std::string, kChannelCount> ChannelTableNames() {
   return names;
 }
 
-void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output) {
-  constexpr std::size_t kFlushSize = 1 << 16;
-  std::string text;
+namespace {
+
+void AppendHeader(ChannelNames names, std::string& text) {
   for (const std::string& name : names) {
     text += name;
     text += ';';
   }
   text += "\r\n";
-  for (int r = 1; r <= store.RecordCount(); ++r) {
-    for (const double value : store.RecordAt(r)->values) {
-      text += FormatFixed2(value, decimal_separator);
-      text += ';';
-    }
-    text += "\r\n";
-    if (text.size() >= kFlushSize) {
+}
+
+void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, std::string& text) {
+  for (const double value : record.values) {
+    text += FormatFixed2(value, decimal_separator);
+    text += ';';
+  }
+  text += "\r\n";
+}
+
+// Carries an export's progress from the helper thread that writes it to the
+// calling thread, and the calling thread's wish to stop back.
+class RelayListener : public ExportListener {
+ public:
+  void RecordsWritten(int written, int total) override {
+    written_ = written;
+    total_ = total;
+  }
+  bool StopRequested() const override { return stop_; }
+
+  void PassOn(ExportListener& listener) {
+    listener.RecordsWritten(written_, total_);
+    if (listener.StopRequested()) stop_ = true;
+  }
+
+ private:
+  std::atomic<int> written_{0};
+  std::atomic<int> total_{0};
+  std::atomic<bool> stop_{false};
+};
+
+// Runs `work` on a helper thread, and meanwhile tells the listener on this
+// thread every millisecond how far it has come. Writing hundreds of megabytes
+// blocks now and then for a tenth of a second or more (the kernel holds back
+// a writer that fills the page cache faster than the disk takes it, and the
+// final flush and the removal of the file replaced take as long), so no write
+// happens on the calling thread: a window keeps its event passes.
+std::string RunWhileListening(const std::function<std::string(ExportListener&)>& work, ExportListener& listener) {
+  constexpr std::chrono::milliseconds kPollInterval(1);
+  RelayListener relay;
+  std::future<std::string> status = std::async(std::launch::async, [&] { return work(relay); });
+  do {
+    relay.PassOn(listener);
+  } while (status.wait_for(kPollInterval) != std::future_status::ready);
+  relay.PassOn(listener);
+  return status.get();
+}
+
+}  // namespace
+
+bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
+                   ExportListener& listener) {
+  constexpr std::size_t kBlockSize = 1 << 16;
+  const int total = store.RecordCount();
+  std::string text;
+  AppendHeader(names, text);
+  for (int r = 1; r <= total; ++r) {
+    AppendRecordLine(*store.RecordAt(r), decimal_separator, text);
+    if (text.size() >= kBlockSize) {
       output.Write(text);
       text.clear();
+      listener.RecordsWritten(r, total);
+      if (listener.StopRequested()) return false;
     }
   }
   output.Write(text);
+  listener.RecordsWritten(total, total);
+  return true;
+}
+
+void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
+                   OutputFile& output) {
+  QuietExportListener quiet;
+  WriteCsvTable(names, store, decimal_separator, output, quiet);
+}
+
+std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+                           std::string_view decimal_separator, ExportListener& listener) {
+  if (input_path.empty()) return std::string(kNoInputFile);
+  const std::string path = ExportPath(input_path, ".csv");
+  OutputFile output(path);
+  return RunWhileListening(
+      [&](ExportListener& relay) {
+        if (WriteCsvTable(names, store, decimal_separator, output, relay)) return ExportStatus(path, output.Commit());
+        output.Discard();
+        return ExportStatus(path, false);
+      },
+      listener);
 }
 
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator) {
-  if (input_path.empty()) return std::string(kNoInputFile);
-  const std::string path = ExportPath(input_path, ".csv");
-  OutputFile output(path);
-  WriteCsvTable(names, store, decimal_separator, output);
-  return ExportStatus(path, output.Commit());
+  QuietExportListener quiet;
+  return ExportCsvTable(input_path, names, store, decimal_separator, quiet);
 }
 
 }  // namespace zk5

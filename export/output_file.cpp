@@ -27,11 +27,16 @@ bool OutputFile::Commit() {
   if (to_stdout_) return std::fflush(stdout) == 0 && !failed_ && !std::ferror(stdout);
   if (!file_->isOpen()) return false;
   if (failed_) {
-    file_->cancelWriting();
-    file_->commit();
+    Discard();
     return false;
   }
   return file_->commit();
+}
+
+void OutputFile::Discard() {
+  if (to_stdout_ || !file_->isOpen()) return;
+  file_->cancelWriting();
+  file_->commit();
 }
 
 }  // namespace zk5

@@ -21,6 +21,9 @@ class OutputFile {
   // Puts the file in place (or flushes standard output); false when anything
   // could not be written.
   bool Commit();
+  // Drops what was written: the temporary file goes, the target stays as it
+  // was (standard output cannot take anything back).
+  void Discard();
 
  private:
   bool to_stdout_;

@@ -33,9 +33,9 @@ class CaptureFile {
   bool ended_ = false;
 };
 
-// The frame of both readers: hands every block of the file to `consume`
-// with an event pass after each, then runs `at_end` and tells the listener
-// that the file is finished. A file that cannot be opened is finished at
+// The frame of both readers: tells the listener of every block of the file
+// and hands it to `consume` with an event pass after it, then runs `at_end`
+// and tells the listener that the file is finished. A file that cannot be opened is finished at
 // once (false); a load the listener stops ends without finishing the file.
 template <class Consume, class AtEnd>
 bool ReadCaptureBlocks(const std::string& path, LoadListener& listener, std::vector<char>& block_buffer,
@@ -46,6 +46,7 @@ bool ReadCaptureBlocks(const std::string& path, LoadListener& listener, std::vec
     return false;
   }
   for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
+    listener.BlockRead(block.size());
     consume(block);
     listener.PassPendingEvents();
     if (listener.StopRequested()) return true;

@@ -13,10 +13,11 @@ bool LiveDecoding::RecordTo(const std::string& path) {
   return false;
 }
 
-void LiveDecoding::Feed(std::span<const char> bytes, std::int64_t received_ms) {
+void LiveDecoding::Record(std::span<const char> bytes, std::int64_t received_ms) {
   if (recording_) recording_->Record(bytes, received_ms);
-  stream_->Feed(bytes);
 }
+
+void LiveDecoding::Decode(std::span<const char> bytes) { stream_->Feed(bytes); }
 
 void LiveDecoding::LinkLost() {
   stream_.emplace(store_, listener_);

@@ -27,7 +27,13 @@ class LiveDecoding {
   bool RecordTo(const std::string& path);
   const LiveRecording* Recording() const { return recording_.get(); }
 
-  void Feed(std::span<const char> bytes, std::int64_t received_ms);
+  void Feed(std::span<const char> bytes, std::int64_t received_ms) {
+    Record(bytes, received_ms);
+    Decode(bytes);
+  }
+  // The two halves of Feed, for a caller that must put off the decoding.
+  void Record(std::span<const char> bytes, std::int64_t received_ms);
+  void Decode(std::span<const char> bytes);
 
   // The link was lost: the frame in progress is dropped, never decoded or
   // recorded half.

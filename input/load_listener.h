@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +16,10 @@ class LoadListener {
   // A file of the batch is about to be read (status line, busy pointer, and
   // one pass of pending events so the name shows before reading starts).
   virtual void FileStarted(const std::string& path) = 0;
+
+  // A block of `bytes` bytes of the current file has been read from disk,
+  // before its lines or frames are decoded: the progress of the load.
+  virtual void BlockRead(std::size_t bytes) = 0;
 
   // Called after every line or frame and after every block read from disk;
   // the implementation decides how often it really lets pending events run.
@@ -40,6 +45,7 @@ class LoadListener {
 class QuietLoadListener : public LoadListener {
  public:
   void FileStarted(const std::string&) override {}
+  void BlockRead(std::size_t) override {}
   void PassPendingEvents() override {}
   void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
   void FileFinished() override {}

@@ -37,12 +37,27 @@ void LiveReception::Stop() {
   if (!link_) return;
   link_->Close();
   link_.reset();
+  HoldDecoding(false);
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
 }
 
+void LiveReception::HoldDecoding(bool held) {
+  held_ = held;
+  if (held_ || held_bytes_.isEmpty() || !decoding_) return;
+  decoding_->Decode({held_bytes_.constData(), static_cast<std::size_t>(held_bytes_.size())});
+  held_bytes_.clear();
+  RefreshSoon();
+}
+
 void LiveReception::Receive(const QByteArray& bytes) {
-  decoding_->Feed({bytes.constData(), static_cast<std::size_t>(bytes.size())}, QDateTime::currentMSecsSinceEpoch());
+  const std::span<const char> block(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  decoding_->Record(block, QDateTime::currentMSecsSinceEpoch());
+  if (held_) {
+    held_bytes_ += bytes;
+    return;
+  }
+  decoding_->Decode(block);
   const LiveRecording* recording = decoding_->Recording();
   if (recording && recording->Failed() && recording_note_.isEmpty()) {
     recording_note_ =

@@ -31,6 +31,10 @@ class LiveReception : public QObject, private LoadListener {
   void Stop();
   bool Running() const { return link_ != nullptr; }
 
+  // While held, received bytes are recorded at once but decoded only when
+  // released: the store stays as it is, for a helper thread to read.
+  void HoldDecoding(bool held);
+
   // The capture of the run, also when it could not be opened.
   const std::string& RecordingPath() const { return recording_path_; }
 
@@ -47,6 +51,7 @@ class LiveReception : public QObject, private LoadListener {
 
   // LoadListener: frames reach the frame log; nothing else applies to a live run.
   void FileStarted(const std::string&) override {}
+  void BlockRead(std::size_t) override {}
   void PassPendingEvents() override {}
   void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override { frame_log_.Add(count, ax25); }
   void FileFinished() override {}
@@ -57,7 +62,9 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
-  QString recording_note_;  // said after every link status when the run is not recorded
+  QString recording_note_;
+  bool held_ = false;
+  QByteArray held_bytes_;  // said after every link status when the run is not recorded
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;
 };

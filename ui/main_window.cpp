@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "export/csv_table.h"
+#include "export/export_path.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "input/configuration_file.h"
@@ -52,6 +53,12 @@ constexpr qint64 kEventPassIntervalMs = 8;
 // What files change in the window is shown at most this often during a
 // batch: a refresh and its drawing cost a few milliseconds each time.
 constexpr qint64 kBatchRefreshIntervalMs = 16;
+// A load or an export that has run this long shows how far it has come after
+// the path in the status line; shorter work shows nothing extra.
+constexpr qint64 kProgressDelayMs = 500;
+constexpr std::string_view kProgressSeparator = "  ";
+
+// The export commands, by their object names.
 
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
@@ -132,9 +139,10 @@ void MainWindow::BuildMenus() {
 
   QMenu* tlm = menuBar()->addMenu("&TLM File");
   tlm->setObjectName("MnuSettings");
-  tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv)->setObjectName("WriteCSVFile");
-  tlm->addAction("Write TLM File", QKeySequence(Qt::CTRL | Qt::Key_T), this, &MainWindow::ExportTlm)
-      ->setObjectName("WriteTLMFile");
+  write_csv_ = tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv);
+  write_csv_->setObjectName("WriteCSVFile");
+  write_tlm_ = tlm->addAction("Write TLM File", QKeySequence(Qt::CTRL | Qt::Key_T), this, &MainWindow::ExportTlm);
+  write_tlm_->setObjectName("WriteTLMFile");
   tlm->addSeparator();
   snapshot_action_ =
       tlm->addAction("Save Snapshot", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &MainWindow::SaveSnapshot);
@@ -230,7 +238,7 @@ void MainWindow::BuildClientArea() {
 int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
-  if (loading_ || live_->Running()) return;
+  if (Working() || live_->Running()) return;
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.Store().ResetRecordStore();
@@ -242,17 +250,12 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   for (const QString& path : file_list_) paths.push_back(QFile::encodeName(path).toStdString());
   frame_log_.Clear();
   loading_ = true;
-  open_kiss_->setEnabled(false);
-  open_text_->setEnabled(false);
-  SetBusy(true);
-  since_event_pass_.invalidate();  // the first file's name shows at once
-  since_refresh_.invalidate();
+  load_progress_.emplace(paths);
+  BeginWork([this] { return status_text_ + std::string(kProgressSeparator) + load_progress_->Text(); });
   const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
   ShowPendingChanges();
   loading_ = false;
-  open_kiss_->setEnabled(true);
-  open_text_->setEnabled(true);
-  SetBusy(false);
+  EndWork();
   if (!outcome.unopened.empty()) {
     ShowStatus(outcome.unopened.back() + " could not be opened");
   } else if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) {
@@ -261,6 +264,7 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
 }
 
 void MainWindow::FileStarted(const std::string& path) {
+  load_progress_->FileStarted();
   pending_status_ = path;
   PassPendingEvents();
 }
@@ -272,7 +276,10 @@ void MainWindow::FileStarted(const std::string& path) {
 // screen shows a new frame, not once per file.
 void MainWindow::PassPendingEvents() {
   if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
-  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) ShowPendingChanges();
+  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) {
+    ShowPendingChanges();
+    ShowProgress();
+  }
   QCoreApplication::processEvents();
   since_event_pass_.start();
 }
@@ -345,7 +352,7 @@ std::string MainWindow::ConfigurationPath() const { return program_dir_ + "/conf
 // A live run starts as a load does, with an empty store, and shows the
 // packet counter until the user picks another channel.
 void MainWindow::ConnectToTnc() {
-  if (loading_ || live_->Running()) return;
+  if (Working() || live_->Running()) return;
   const TncSettings settings = ReadTncSettings();
   const std::optional<TncAddress> address =
       choose_tnc_(settings.address, QFile::decodeName(settings.capture_folder.c_str()));
@@ -363,22 +370,14 @@ void MainWindow::ConnectToTnc() {
   }
   SelectChannel(1);
   ShowCurrentRecord();
-  SetLiveCommands(true);
   live_->Start(*address, settings.capture_folder);
+  UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
 }
 
 void MainWindow::DisconnectTnc() {
   live_->Stop();
-  SetLiveCommands(false);
-}
-
-// While connected the store belongs to the live run: no load can start.
-void MainWindow::SetLiveCommands(bool running) {
-  open_kiss_->setEnabled(!running);
-  open_text_->setEnabled(!running);
-  connect_tnc_->setEnabled(!running);
-  disconnect_tnc_->setEnabled(running);
+  UpdateCommands();
 }
 
 // New records extend the navigation and the chart. A user on the newest
@@ -396,11 +395,69 @@ void MainWindow::ShowArrivedRecords() {
   ShowCurrentRecord();
 }
 
+// The table is written with the same event passes as a load, so the window
+// stays responsive; closing it stops the export and keeps an earlier file.
 void MainWindow::ExportCsv() {
-  ShowStatus(ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_));
+  if (Working()) return;
+  exporting_ = true;
+  records_written_ = 0;
+  const std::string path = ExportPath(session_.InputPath(), ".csv");
+  BeginWork([this, path] {
+    return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
+  });
+  // The table is written from the store on a helper thread: what a live run
+  // receives meanwhile waits to be decoded until the table is written.
+  live_->HoldDecoding(true);
+  const std::string status =
+      ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this);
+  live_->HoldDecoding(false);
+  exporting_ = false;
+  EndWork();
+  ShowStatus(status);
 }
 
-void MainWindow::ExportTlm() { ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows())); }
+void MainWindow::RecordsWritten(int written, int total) {
+  records_written_ = written;
+  records_to_write_ = total;
+  PassPendingEvents();
+}
+
+void MainWindow::ExportTlm() {
+  if (Working()) return;
+  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()));
+}
+
+void MainWindow::BeginWork(std::function<std::string()> progress_text) {
+  UpdateCommands();
+  SetBusy(true);
+  progress_text_ = std::move(progress_text);
+  since_work_start_.start();
+  since_event_pass_.invalidate();  // a load's first file name shows at once
+  since_refresh_.invalidate();
+}
+
+// The progress gives way to the status line's usual text.
+void MainWindow::EndWork() {
+  progress_text_ = nullptr;
+  ShowStatus(status_text_);
+  UpdateCommands();
+  SetBusy(false);
+}
+
+// No load or export may start while one runs, and no load or second link
+// while a live run owns the store.
+void MainWindow::UpdateCommands() {
+  const bool working = Working();
+  const bool live = live_->Running();
+  for (QAction* open : {open_kiss_, open_text_, connect_tnc_}) open->setEnabled(!working && !live);
+  for (QAction* write : {write_csv_, write_tlm_}) write->setEnabled(!working);
+  disconnect_tnc_->setEnabled(live);
+}
+
+void MainWindow::ShowProgress() {
+  if (!progress_text_ || since_work_start_.elapsed() < kProgressDelayMs) return;
+  status_line_->setText(FromLocalPath(progress_text_()));
+}
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -419,7 +476,10 @@ void MainWindow::SetBusy(bool busy) {
   }
 }
 
-void MainWindow::ShowStatus(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+void MainWindow::ShowStatus(const std::string& text) {
+  status_text_ = text;
+  status_line_->setText(FromLocalPath(text));
+}
 
 void MainWindow::Exit() {
   stop_requested_ = true;
@@ -464,7 +524,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // Closing the window ends the program, also in the middle of a load.
+  // Closing the window ends the program, also in the middle of a load or an
+  // export (which then leaves an earlier file of its name as it was).
   stop_requested_ = true;
   if (about_box_) about_box_->close();
   event->accept();

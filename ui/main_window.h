@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "export/export_listener.h"
 #include "input/load_listener.h"
+#include "input/load_progress.h"
 #include "input/telemetry_session.h"
 #include "ui/frame_log.h"
 #include "ui/snapshot_conversion.h"
@@ -35,8 +37,9 @@ class ValuePanel;
 // The decoder's window, Form1: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
 // snapshot button, status line, record counter and navigation. It owns the
-// session whose records it shows and is the listener of every load.
-class MainWindow : public QMainWindow, private LoadListener {
+// session whose records it shows and is the listener of every load and of
+// the CSV export.
+class MainWindow : public QMainWindow, private LoadListener, private ExportListener {
   Q_OBJECT
  public:
   // Answers the file dialog: the paths chosen, in order, or none when the
@@ -81,15 +84,24 @@ class MainWindow : public QMainWindow, private LoadListener {
  private:
   // LoadListener
   void FileStarted(const std::string& path) override;
+  void BlockRead(std::size_t bytes) override { load_progress_->BlockRead(bytes); }
   void PassPendingEvents() override;
   void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
   void FileFinished() override;
+  // LoadListener and ExportListener
   bool StopRequested() const override { return stop_requested_; }
+  // ExportListener
+  void RecordsWritten(int written, int total) override;
+
+  bool Working() const { return loading_ || exporting_; }
+  void BeginWork(std::function<std::string()> progress_text);
+  void EndWork();
+  void UpdateCommands();
+  void ShowProgress();
 
   void RefreshAfterLoad();
   TncSettings ReadTncSettings() const;
   std::string ConfigurationPath() const;
-  void SetLiveCommands(bool running);
   void ShowArrivedRecords();
   void ShowPendingChanges();
   void PrepareSnapshot(const std::string& program_dir);
@@ -115,10 +127,17 @@ class MainWindow : public QMainWindow, private LoadListener {
   TncChooser choose_tnc_;
   int selected_channel_ = 0;
   bool loading_ = false;
+  bool exporting_ = false;
   bool busy_ = false;
   std::optional<std::string> pending_status_;      // a file's name, for the next event pass
   std::optional<int> lowest_count_since_refresh_;  // set while a finished file awaits its refresh
   bool stop_requested_ = false;
+  std::string status_text_;                     // the status line's text, without any progress after it
+  std::function<std::string()> progress_text_;  // while a load or an export runs
+  std::optional<LoadProgress> load_progress_;
+  int records_written_ = 0;  // of the CSV export that runs
+  int records_to_write_ = 0;
+  QElapsedTimer since_work_start_;
   QElapsedTimer since_event_pass_;
   QElapsedTimer since_refresh_;
   SnapshotSettings snapshot_settings_;
@@ -136,6 +155,8 @@ class MainWindow : public QMainWindow, private LoadListener {
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
+  QAction* write_csv_ = nullptr;
+  QAction* write_tlm_ = nullptr;
   QAction* snapshot_action_ = nullptr;
   QAction* connect_tnc_ = nullptr;
   QAction* disconnect_tnc_ = nullptr;

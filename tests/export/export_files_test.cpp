@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "core/housekeeping_decoder.h"
 #include "export/csv_table.h"
+#include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
@@ -43,6 +47,95 @@ RecordStore ThreeRecords() {
   first.values[2] = 7;
   first.values[3] = 8.232;
   return store;
+}
+
+// Records with values that differ from record to record and channel to channel.
+RecordStore ManyRecords(int count) {
+  RecordStore store;
+  for (int r = 1; r <= count; ++r) {
+    DecodeHousekeeping(fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 37)), store);
+    store.LatestRecord()->values[1] = r;
+  }
+  return store;
+}
+
+// The table built in one piece, as a single write of the whole text gives it.
+std::string WholeTable(const RecordStore& store, std::string_view separator) {
+  std::string text;
+  for (const std::string& name : ChannelTableNames()) text += name + ";";
+  text += "\r\n";
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    for (const double value : store.RecordAt(r)->values) text += FormatFixed2(value, separator) + ";";
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Remembers every report of an export, and asks it to stop after a number of them.
+class RecordingExportListener : public ExportListener {
+ public:
+  void RecordsWritten(int written, int total) override { reports.emplace_back(written, total); }
+  bool StopRequested() const override { return stop_after && reports.size() >= *stop_after; }
+
+  std::vector<std::pair<int, int>> reports;
+  std::optional<std::size_t> stop_after;
+};
+
+std::vector<std::string> FileNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WriteCsvTable, BlockByBlockWritesTheWholeTableAndReportsEachBlock) {
+  const struct {
+    int records;
+    std::string_view separator;
+    std::size_t least_reports;
+  } cases[] = {{0, ".", 1}, {1, ",", 1}, {3000, ".", 20}, {3000, ",", 20}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const RecordStore store = ManyRecords(c.records);
+    RecordingExportListener listener;
+    OutputFile output(dir.PathOf("table.csv"));
+    EXPECT_TRUE(WriteCsvTable(ChannelTableNames(), store, c.separator, output, listener));
+    ASSERT_TRUE(output.Commit());
+
+    EXPECT_EQ(ReadFile(dir.PathOf("table.csv")), WholeTable(store, c.separator)) << c.records;
+    ASSERT_GE(listener.reports.size(), c.least_reports) << c.records;
+    EXPECT_EQ(listener.reports.back(), std::make_pair(c.records, c.records));
+    for (const auto& [written, total] : listener.reports) EXPECT_EQ(total, c.records);
+    for (std::size_t i = 1; i < listener.reports.size(); ++i) {
+      EXPECT_GT(listener.reports[i].first, listener.reports[i - 1].first) << i;
+    }
+  }
+}
+
+TEST(ExportCsvTable, ListenerFollowsTheExportToItsEnd) {
+  TempDir dir;
+  const RecordStore store = ManyRecords(3000);
+  RecordingExportListener listener;
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), store, ".", listener),
+            dir.PathOf("pass.csv") + " has been written");
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), WholeTable(store, "."));
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_EQ(listener.reports.back(), std::make_pair(3000, 3000));
+}
+
+TEST(ExportCsvTable, StoppedExportKeepsTheEarlierFileAndLeavesNoOther) {
+  TempDir dir;
+  const std::string earlier = "the table of an earlier load\r\n";
+  dir.Write("pass.csv", earlier);
+  dir.Write("pass.kss", "");
+  RecordingExportListener listener;
+  listener.stop_after = 0;
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(20000), ".", listener),
+            dir.PathOf("pass.csv") + " could not be written");
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"pass.csv", "pass.kss"}));
 }
 
 TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {

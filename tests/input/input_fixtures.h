@@ -52,6 +52,7 @@ class RecordingListener : public LoadListener {
   };
 
   void FileStarted(const std::string& path) override { started.push_back(path); }
+  void BlockRead(std::size_t bytes) override { bytes_read += bytes; }
   void PassPendingEvents() override { ++passes; }
   void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
     accepted.push_back({count, FrameLogLine(ax25)});
@@ -61,6 +62,7 @@ class RecordingListener : public LoadListener {
 
   std::vector<std::string> started;
   std::vector<Accepted> accepted;
+  std::size_t bytes_read = 0;
   int passes = 0;
   int finished = 0;
   bool stop_after_first_file = false;

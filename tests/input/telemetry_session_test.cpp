@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -52,6 +54,9 @@ TEST(LoadCaptureBatch, FilesAddUpInListOrder) {
     EXPECT_EQ(listener.started, batch.paths);
     EXPECT_EQ(listener.finished, 3);
     EXPECT_EQ(session.InputPath(), batch.paths.back());
+    std::uintmax_t batch_bytes = 0;
+    for (const std::string& path : batch.paths) batch_bytes += std::filesystem::file_size(path);
+    EXPECT_EQ(listener.bytes_read, batch_bytes);
   }
 }
 

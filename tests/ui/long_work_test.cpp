@@ -1,0 +1,239 @@
+// Loads and CSV exports as long work in the window: it stays responsive, no
+// second load or export starts in the middle of one, closing the window stops
+// an export without harm, and work that takes long shows its progress.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "export/csv_table.h"
+#include "export/number_format.h"
+#include "tests/input/input_fixtures.h"
+#include "tools/capture_generator.h"
+#include "ui/main_window.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+constexpr const char* kWorkCommands[] = {"MnuOpenKissfile", "MenuFileOpen", "WriteCSVFile", "WriteTLMFile"};
+
+std::string KissCapture(int records, std::uint32_t seed = 1) {
+  return GenerateCapture({.kind = CaptureKind::kKiss,
+                          .housekeeping_frames = records,
+                          .experiments_per_housekeeping = 1,
+                          .seed = seed})
+      .file_bytes;
+}
+
+// A window whose file dialog always answers with the same files.
+class Window {
+ public:
+  explicit Window(const std::vector<std::string>& paths) {
+    QStringList answer;
+    for (const std::string& path : paths) answer << QString::fromStdString(path);
+    window.SetFileChooser([answer](CaptureKind) { return answer; });
+  }
+
+  void Load() { Trigger("MnuOpenKissfile"); }
+  void Trigger(const char* action) { window.findChild<QAction*>(action)->trigger(); }
+  QString Status() const { return window.findChild<QLineEdit*>("Text4")->text(); }
+  bool AnyWorkCommandEnabled() const {
+    return std::any_of(std::begin(kWorkCommands), std::end(kWorkCommands),
+                       [this](const char* name) { return window.findChild<QAction*>(name)->isEnabled(); });
+  }
+  bool AllWorkCommandsEnabled() const {
+    return std::all_of(std::begin(kWorkCommands), std::end(kWorkCommands),
+                       [this](const char* name) { return window.findChild<QAction*>(name)->isEnabled(); });
+  }
+
+  MainWindow window;
+};
+
+// Watches the window while work runs: a timer of 1 ms notes the longest gap
+// between its ticks and every status text it sees.
+class Watch {
+ public:
+  explicit Watch(const Window& w) {
+    tick_.setInterval(1);
+    QObject::connect(&tick_, &QTimer::timeout, [this, &w] {
+      longest_gap_ms = std::max(longest_gap_ms, clock_.elapsed() - last_);
+      last_ = clock_.elapsed();
+      if (texts.empty() || texts.back() != w.Status()) texts.push_back(w.Status());
+    });
+    QTimer::singleShot(0, &tick_, [this] {
+      clock_.start();
+      tick_.start();
+    });
+  }
+
+  bool SawTextMatching(const QString& pattern) const {
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const QString& text) { return expression.match(text).hasMatch(); });
+  }
+
+  qint64 longest_gap_ms = 0;
+  QStringList texts;
+
+ private:
+  QTimer tick_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+};
+
+QString Progress(const std::string& path) {
+  return QRegularExpression::escape(QString::fromStdString(path)) + "  \\d{1,2} %";
+}
+
+std::vector<std::string> FileNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+}
+
+TEST(LongWork, LargeCsvExportStaysResponsiveAndShowsItsProgress) {
+  TempDir dir;
+  Window w({dir.Write("pass.kss", KissCapture(200000))});
+  w.Load();
+  Watch watch(w);
+  w.Trigger("WriteCSVFile");
+
+  const std::string csv = dir.PathOf("pass.csv");
+  EXPECT_LT(watch.longest_gap_ms, 200) << "ms without an event pass";
+  EXPECT_TRUE(watch.SawTextMatching(Progress(csv))) << watch.texts.join(" | ").toStdString();
+  EXPECT_EQ(w.Status().toStdString(), csv + " has been written");
+  const std::string table = ReadFile(csv);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 200001);
+}
+
+TEST(LongWork, LongLoadShowsItsProgressAndEndsWithTheLastPath) {
+  TempDir dir;
+  const std::string pipe = dir.PathOf("slow.pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string last = dir.Write("last.kss", KissCapture(5, 2));
+  std::thread writer([&] {
+    const std::string bytes = KissCapture(50);
+    std::ofstream out(pipe, std::ios::binary);
+    constexpr int kPieces = 10;
+    for (int i = 0; i < kPieces; ++i) {
+      out.write(bytes.data() + bytes.size() * i / kPieces,
+                static_cast<std::streamsize>(bytes.size() * (i + 1) / kPieces - bytes.size() * i / kPieces));
+      out.flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  Window w({pipe, last});
+  Watch watch(w);
+  w.Load();
+  writer.join();
+
+  EXPECT_TRUE(watch.SawTextMatching(Progress(pipe))) << watch.texts.join(" | ").toStdString();
+  EXPECT_EQ(w.window.Session().Store().RecordCount(), 55);
+  EXPECT_EQ(w.Status().toStdString(), last);
+}
+
+TEST(LongWork, ShortWorkShowsNoProgress) {
+  TempDir dir;
+  Window w({dir.Write("pass.kss", KissCapture(3))});
+  Watch load_watch(w);
+  w.Load();
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.kss"));
+  Watch export_watch(w);
+  w.Trigger("WriteCSVFile");
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.csv") + " has been written");
+  for (const QStringList& texts : {load_watch.texts, export_watch.texts}) {
+    EXPECT_FALSE(texts.join(" | ").contains("%")) << texts.join(" | ").toStdString();
+  }
+}
+
+TEST(LongWork, NoLoadOrExportStartsWhileOneRuns) {
+  TempDir dir;
+  const std::string capture = dir.Write("pass.kss", KissCapture(3));
+  Window w({capture});
+
+  bool enabled_during_load = true;
+  QTimer::singleShot(0, [&] {
+    enabled_during_load = w.AnyWorkCommandEnabled();
+    w.window.ExportCsv();  // as a shortcut or a second caller would start it
+  });
+  w.Load();
+  EXPECT_FALSE(enabled_during_load);
+  EXPECT_TRUE(w.AllWorkCommandsEnabled());
+  EXPECT_FALSE(std::filesystem::exists(dir.PathOf("pass.csv")));
+
+  bool enabled_during_export = true;
+  QTimer::singleShot(0, [&] {
+    enabled_during_export = w.AnyWorkCommandEnabled();
+    w.window.SetFileChooser([](CaptureKind) -> QStringList {
+      ADD_FAILURE() << "a load started during the export";
+      return {};
+    });
+    w.window.LoadCaptureFiles(CaptureKind::kKiss);
+  });
+  w.Trigger("WriteCSVFile");
+  EXPECT_FALSE(enabled_during_export);
+  EXPECT_TRUE(w.AllWorkCommandsEnabled());
+  EXPECT_EQ(w.window.Session().Store().RecordCount(), 3);
+
+  // What the window wrote is the table the command writes.
+  TempDir other;
+  ExportCsvTable(other.PathOf("pass.kss"), ChannelTableNames(), w.window.Session().Store(), LocaleDecimalSeparator());
+  EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), ReadFile(other.PathOf("pass.csv")));
+}
+
+TEST(LongWork, ClosingTheWindowMidExportEndsTheProgramAndKeepsTheEarlierFile) {
+  for (const bool by_exit : {false, true}) {
+    TempDir dir;
+    const std::string earlier = "the table of an earlier load\r\n";
+    dir.Write("pass.csv", earlier);
+    Window w({dir.Write("pass.kss", KissCapture(20000))});
+    w.Load();
+    w.window.show();
+
+    // The export starts from the program's event loop, as from the menu, and
+    // the window closes at its first event pass.
+    QTimer::singleShot(0, &w.window, [&] {
+      QTimer::singleShot(0, &w.window, [&] { by_exit ? w.Trigger("MenuFileExit") : void(w.window.close()); });
+      w.Trigger("WriteCSVFile");
+    });
+    bool ended_by_itself = true;
+    QTimer hung;
+    hung.setSingleShot(true);
+    QObject::connect(&hung, &QTimer::timeout, [&] {
+      ended_by_itself = false;
+      QApplication::quit();
+    });
+    hung.start(30000);
+    QApplication::exec();
+
+    EXPECT_TRUE(ended_by_itself) << by_exit;
+    EXPECT_FALSE(w.window.isVisible()) << by_exit;
+    EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier) << by_exit;
+    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"pass.csv", "pass.kss"})) << by_exit;
+  }
+}
+
+}  // namespace
+}  // namespace zk5
