@@ -16,15 +16,22 @@
 // - P6: the peak memory of a window holding 100,000 records, against the records'
 //   own size and the empty program;
 // - P4: one navigation step (values and IV plot) and one channel selection
-//   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame.
+//   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame;
+// - L1: the frames per second the live path decodes: a loopback TCP peer in
+//   this program sends a capture as fast as the socket takes it to a TncLink
+//   feeding LiveDecoding (with and without the live recording), side by side
+//   with the KISS file reader on the same capture.
 
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -36,7 +43,9 @@
 #include <span>
 #include <vector>
 
+#include "input/live_decoding.h"
 #include "input/telemetry_session.h"
+#include "input/tnc_link.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
 
@@ -123,6 +132,66 @@ void DecodeAgainstRead() {
       std::filesystem::remove(path);
     }
   }
+}
+
+class FrameCounter : public QuietLoadListener {
+ public:
+  void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++frames; }
+  long frames = 0;
+};
+
+void RunEventsUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// One live run over loopback TCP: from the first byte the peer sends to the
+// last frame decoded. The connection is made before the clock starts.
+double LiveRunMs(const QByteArray& capture, long frames, const std::string& recording) {
+  QTcpServer peer;
+  peer.listen(QHostAddress::LocalHost);
+  RecordStore store;
+  FrameCounter counter;
+  LiveDecoding decoding(store, counter);
+  if (!recording.empty()) {
+    std::filesystem::remove(recording);
+    decoding.RecordTo(recording);
+  }
+  TncLink link(*ParseTcpAddress("127.0.0.1:" + std::to_string(peer.serverPort())));
+  QObject::connect(&link, &TncLink::Received,
+                   [&](const QByteArray& bytes) { decoding.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
+  link.Open();
+  RunEventsUntil([&] { return peer.hasPendingConnections() && link.IsConnected(); });
+  QTcpSocket* sender = peer.nextPendingConnection();
+  QElapsedTimer timer;
+  timer.start();
+  sender->write(capture);
+  RunEventsUntil([&] { return counter.frames == frames; });
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  link.Close();
+  if (!recording.empty()) std::filesystem::remove(recording);
+  return ms;
+}
+
+void LiveAgainstFileReader() {
+  constexpr int kFrames = 100000;
+  const std::string path = WriteCapture(kFrames);
+  const QByteArray capture = QByteArray::fromStdString(ReadWhole(path));
+  const std::string recording = path + ".live";
+  const double live_ms = MedianMs(5, [&] { LiveRunMs(capture, kFrames, ""); });
+  const double recorded_ms = MedianMs(5, [&] { LiveRunMs(capture, kFrames, recording); });
+  TelemetrySession session;
+  QuietLoadListener listener;
+  const double file_ms = MedianMs(5, [&] {
+    session.Store().ResetRecordStore();
+    session.LoadCaptureBatch(CaptureKind::kKiss, {path}, listener);
+  });
+  auto per_second = [](double ms) { return kFrames / (ms / 1000); };
+  std::printf(
+      "L1 live over loopback TCP, %d frames:  live %7.1f ms = %9.0f frames/s   with the live recording %7.1f ms = "
+      "%9.0f frames/s   KISS file reader %7.1f ms = %9.0f frames/s   live / file %.1f, recorded / file %.1f\n",
+      kFrames, live_ms, per_second(live_ms), recorded_ms, per_second(recorded_ms), file_ms, per_second(file_ms),
+      live_ms / file_ms, recorded_ms / file_ms);
+  std::filesystem::remove(path);
 }
 
 void WindowLoadAgainstCommand(const std::string& path) {
@@ -280,7 +349,12 @@ int main(int argc, char* argv[]) {
     zk5::BatchAgainstOneFile();
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--live") {
+    zk5::LiveAgainstFileReader();
+    return 0;
+  }
   zk5::DecodeAgainstRead();
+  zk5::LiveAgainstFileReader();
   const std::string small = zk5::WriteCapture(10000);
   const std::string large = zk5::WriteCapture(200000);  // 100,000 records
   zk5::WindowLoadAgainstCommand(small);
