@@ -22,8 +22,8 @@ struct Options {
   std::vector<std::string> files;
 
   std::optional<TncAddress> tnc;
-  std::string record_path;                // empty: no live recording
-  std::optional<long long> duration_ms;   // nullopt: until SIGINT or SIGTERM
+  std::string record_path;               // empty: no live recording
+  std::optional<long long> duration_ms;  // nullopt: until SIGINT or SIGTERM
   long long idle_flush_ms = 5000;
 
   std::string json_path;  // each output: empty when not asked for

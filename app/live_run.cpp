@@ -18,8 +18,7 @@ namespace {
 // record a housekeeping frame completes, and restarts the idle time.
 class LiveListener : public QuietLoadListener {
  public:
-  LiveListener(const RecordStore& store, LiveJsonLines* json, QTimer& idle)
-      : store_(store), json_(json), idle_(idle) {}
+  LiveListener(const RecordStore& store, LiveJsonLines* json, QTimer& idle) : store_(store), json_(json), idle_(idle) {}
 
   void KissFrameAccepted(int, std::span<const std::uint8_t> ax25) override {
     ++accepted_frames;
@@ -71,17 +70,15 @@ class LiveRun {
 
   void Start() {
     QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintError(text.toStdString()); });
-    QObject::connect(&link_, &TncLink::Received, [this](const QByteArray& bytes) {
-      decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch());
-    });
+    QObject::connect(&link_, &TncLink::Received,
+                     [this](const QByteArray& bytes) { decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
     QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestJson(); });
     CallOnStopSignals(&link_, [] { QCoreApplication::quit(); });
-    if (options_.duration_ms) QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] {
-        QCoreApplication::quit();
-      });
+    if (options_.duration_ms)
+      QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
     link_.Open();
   }
 
@@ -90,16 +87,11 @@ class LiveRun {
     link_.Close();
     idle_.stop();
     WriteLatestJson();
-    bool written = !(json_ && json_->Failed());
-    if (json_ && json_->Failed()) PrintError(options_.json_path + " could not be written");
-    if (const LiveRecording* recording = decoding_.Recording(); recording && recording->Failed()) {
-      PrintError(recording->Path() + " could not be written");
-      written = false;
-    }
-    written &= WriteEndOutputs();
+    const bool streams_written = StreamsWritten();
+    const bool end_outputs_written = WriteEndOutputs();
     PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
-    return written ? kExitOk : kExitFailure;
+    return streams_written && end_outputs_written ? kExitOk : kExitFailure;
   }
 
  private:
@@ -107,16 +99,32 @@ class LiveRun {
     if (json_) json_->WriteLatestRecord(store_);
   }
 
-  bool WriteEndOutputs() {
-    if (!options_.tlm_path.empty() && store_.RecordAt(options_.tlm_record) == nullptr) {
-      PrintError("--record " + std::to_string(options_.tlm_record) +
-                 " names no record: the run received " + std::to_string(store_.RecordCount()));
-      Options without_report = options_;
-      without_report.tlm_path.clear();
-      WriteTableAndReport(without_report, store_);
-      return false;
+  // The JSON Lines and the recording, written as the run went; false, after
+  // saying so, when a write failed.
+  bool StreamsWritten() const {
+    bool written = true;
+    if (json_ && json_->Failed()) {
+      PrintError(options_.json_path + " could not be written");
+      written = false;
     }
-    return WriteTableAndReport(options_, store_);
+    if (const LiveRecording* recording = decoding_.Recording(); recording && recording->Failed()) {
+      PrintError(recording->Path() + " could not be written");
+      written = false;
+    }
+    return written;
+  }
+
+  // The CSV table and the TLM report; a report of a record the run never
+  // received is said so, and the table is written all the same.
+  bool WriteEndOutputs() {
+    if (options_.tlm_path.empty() || store_.RecordAt(options_.tlm_record) != nullptr)
+      return WriteTableAndReport(options_, store_);
+    PrintError("--record " + std::to_string(options_.tlm_record) + " names no record: the run received " +
+               std::to_string(store_.RecordCount()));
+    Options table_only = options_;
+    table_only.tlm_path.clear();
+    WriteTableAndReport(table_only, store_);
+    return false;
   }
 
   const Options& options_;

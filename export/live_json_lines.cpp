@@ -4,8 +4,7 @@
 
 namespace zk5 {
 
-LiveJsonLines::LiveJsonLines(const std::string& path)
-    : file_(path == "-" ? stdout : std::fopen(path.c_str(), "wb")) {}
+LiveJsonLines::LiveJsonLines(const std::string& path) : file_(path == "-" ? stdout : std::fopen(path.c_str(), "wb")) {}
 
 void LiveJsonLines::FrameArriving(FrameKind kind, const RecordStore& store) {
   if (kind == FrameKind::kHousekeeping) WriteLatestRecord(store);

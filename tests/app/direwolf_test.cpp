@@ -74,8 +74,8 @@ QByteArray Audio(const TempDir& dir, const std::vector<Frame>& frames, const std
   const std::string monitor_file = dir.Write(name + ".txt", text);
   const std::string audio_file = dir.PathOf(name + ".wav");
   QProcess gen_packets;
-  gen_packets.start("gen_packets", {"-B", "9600", "-o", QString::fromStdString(audio_file),
-                                    QString::fromStdString(monitor_file)});
+  gen_packets.start("gen_packets",
+                    {"-B", "9600", "-o", QString::fromStdString(audio_file), QString::fromStdString(monitor_file)});
   EXPECT_TRUE(gen_packets.waitForFinished(60'000));
   EXPECT_EQ(gen_packets.exitCode(), 0);
   return fixtures::ReadWholeFile(audio_file);
@@ -95,8 +95,10 @@ class Direwolf {
     const std::string config = dir.Write("direwolf-" + std::to_string(count_++) + ".conf",
                                          "ADEVICE stdin null\n"
                                          "MODEM 9600\n"
-                                         "KISSPORT " + std::to_string(kiss_port) + "\n"
-                                         "AGWPORT 0\n");
+                                         "KISSPORT " +
+                                             std::to_string(kiss_port) +
+                                             "\n"
+                                             "AGWPORT 0\n");
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { output_ += process_.readAll(); });
     process_.start("direwolf", {"-c", QString::fromStdString(config), "-t", "0", "-q", "hd"});
@@ -125,8 +127,8 @@ class Direwolf {
 };
 
 QStringList LiveArguments(quint16 port, const std::string& recording) {
-  return {"--kiss-tcp", QString("127.0.0.1:%1").arg(port), "--json", "-", "--record-to",
-          QString::fromStdString(recording)};
+  return {"--kiss-tcp",  QString("127.0.0.1:%1").arg(port), "--json", "-",
+          "--record-to", QString::fromStdString(recording)};
 }
 
 TEST(Direwolf, FramesDecodedLiveAsFromTheRecordingAndFromACaptureOfTheSameFrames) {
@@ -144,8 +146,7 @@ TEST(Direwolf, FramesDecodedLiveAsFromTheRecordingAndFromACaptureOfTheSameFrames
   ASSERT_TRUE(command.WaitForStatus(where + ": connection closed by the TNC, retrying in 1 s")) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
 
-  EXPECT_TRUE(command.Err().find("8 records from " + where.toStdString() + ", 24 frames accepted") !=
-              std::string::npos)
+  EXPECT_TRUE(command.Err().find("8 records from " + where.toStdString() + ", 24 frames accepted") != std::string::npos)
       << command.Err();
   const QByteArray live = fixtures::LastLinePerRecord(command.Out());
   EXPECT_EQ(live.count('\n'), 8);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "tests/app/live_command_fixture.h"
@@ -26,7 +27,8 @@ struct Pass {
 
 Pass MakePass(const TempDir& dir, const std::string& name, int records, int experiments, std::uint32_t seed) {
   Pass pass;
-  pass.capture = GenerateCapture({.housekeeping_frames = records, .experiments_per_housekeeping = experiments, .seed = seed});
+  pass.capture =
+      GenerateCapture({.housekeeping_frames = records, .experiments_per_housekeeping = experiments, .seed = seed});
   pass.bytes = QByteArray::fromStdString(pass.capture.file_bytes);
   pass.path = dir.Write(name, pass.capture.file_bytes);
   pass.json = fixtures::JsonOfKissCapture(pass.path);
@@ -67,6 +69,18 @@ TEST(LiveCommand, UnreachableTncIsRetriedUntilTheDurationEnds) {
   }
 }
 
+TEST(LiveCommand, ReportOfARecordNeverReceivedFailsButTheTableIsWritten) {
+  TempDir dir;
+  const std::string csv = dir.PathOf("live.csv");
+  LiveCommand command({"--kiss-tcp", QString("127.0.0.1:%1").arg(fixtures::FreePort()), "--duration", "0.3", "--csv",
+                       QString::fromStdString(csv), "--tlm", QString::fromStdString(dir.PathOf("live.tlm")), "--record",
+                       "1"});
+  EXPECT_EQ(command.WaitForExit(), 1) << command.Err();
+  EXPECT_TRUE(Contains(command.Err(), "--record 1 names no record: the run received 0")) << command.Err();
+  EXPECT_EQ(fixtures::ReadWholeFile(csv).count('\n'), 1);  // the header alone
+  EXPECT_FALSE(std::filesystem::exists(dir.PathOf("live.tlm")));
+}
+
 TEST(LiveCommand, StopSignalsEndTheRunWithEveryOutputWritten) {
   TempDir dir;
   const Pass pass = MakePass(dir, "pass.kss", 12, 2, 3);
@@ -84,8 +98,7 @@ TEST(LiveCommand, StopSignalsEndTheRunWithEveryOutputWritten) {
     EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json) << signal;
     const QString file = QString::fromStdString(pass.path);
     EXPECT_EQ(fixtures::ReadWholeFile(csv), fixtures::DecodeOutput({"--kiss", "--csv", "-", file})) << signal;
-    EXPECT_EQ(fixtures::ReadWholeFile(tlm),
-              fixtures::DecodeOutput({"--kiss", "--tlm", "-", "--record", "2", file}))
+    EXPECT_EQ(fixtures::ReadWholeFile(tlm), fixtures::DecodeOutput({"--kiss", "--tlm", "-", "--record", "2", file}))
         << signal;
     EXPECT_TRUE(Contains(command.Err(), "12 records from " + tnc.Address().toStdString() + ", 36 frames accepted"))
         << command.Err();
@@ -102,7 +115,8 @@ TEST(LiveCommand, PeerClosingMidFrameLosesOnlyThatFrame) {
   ASSERT_TRUE(tnc.WaitForClient());
   tnc.Send(pass.bytes.left(fourth_record + 60));  // half of the fourth housekeeping frame
   tnc.HangUp();
-  ASSERT_TRUE(command.WaitForStatus(tnc.Address() + ": connection closed by the TNC, retrying in 1 s")) << command.Err();
+  ASSERT_TRUE(command.WaitForStatus(tnc.Address() + ": connection closed by the TNC, retrying in 1 s"))
+      << command.Err();
 
   ASSERT_TRUE(tnc.WaitForClient());
   tnc.Send(pass.bytes.mid(fourth_record));

@@ -20,9 +20,8 @@ class SerialCable {
   explicit SerialCable(const TempDir& dir) : tnc_end_(dir.PathOf("tnc")), program_end_(dir.PathOf("ttyTNC")) {
     socat_.start("socat", {"pty,raw,echo=0,link=" + QString::fromStdString(tnc_end_),
                            "pty,raw,echo=0,link=" + QString::fromStdString(program_end_)});
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      return std::filesystem::exists(tnc_end_) && std::filesystem::exists(program_end_);
-    }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::filesystem::exists(tnc_end_) && std::filesystem::exists(program_end_); }));
   }
   ~SerialCable() { Unplug(); }
   void Unplug() {
