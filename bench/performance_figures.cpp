@@ -23,16 +23,24 @@
 //   zabrel-decode's own export (its run with --csv less its run that loads the
 //   same file and writes only a one-record report).
 //
-// `performance_figures --csv` measures P7 alone.
+// - L1: the frames per second the live path decodes: a loopback TCP peer in
+//   this program sends a capture as fast as the socket takes it to a TncLink
+//   feeding LiveDecoding (with and without the live recording), side by side
+//   with the KISS file reader on the same capture.
+//
+// `performance_figures --csv` measures P7 alone, `--live` L1 alone.
 
 #include <qcustomplot.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -46,7 +54,9 @@
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
+#include "input/live_decoding.h"
 #include "input/telemetry_session.h"
+#include "input/tnc_link.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
 
@@ -133,6 +143,66 @@ void DecodeAgainstRead() {
       std::filesystem::remove(path);
     }
   }
+}
+
+class FrameCounter : public QuietLoadListener {
+ public:
+  void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++frames; }
+  long frames = 0;
+};
+
+void RunEventsUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// One live run over loopback TCP: from the first byte the peer sends to the
+// last frame decoded. The connection is made before the clock starts.
+double LiveRunMs(const QByteArray& capture, long frames, const std::string& recording) {
+  QTcpServer peer;
+  peer.listen(QHostAddress::LocalHost);
+  RecordStore store;
+  FrameCounter counter;
+  LiveDecoding decoding(store, counter);
+  if (!recording.empty()) {
+    std::filesystem::remove(recording);
+    decoding.RecordTo(recording);
+  }
+  TncLink link(*ParseTcpAddress("127.0.0.1:" + std::to_string(peer.serverPort())));
+  QObject::connect(&link, &TncLink::Received,
+                   [&](const QByteArray& bytes) { decoding.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
+  link.Open();
+  RunEventsUntil([&] { return peer.hasPendingConnections() && link.IsConnected(); });
+  QTcpSocket* sender = peer.nextPendingConnection();
+  QElapsedTimer timer;
+  timer.start();
+  sender->write(capture);
+  RunEventsUntil([&] { return counter.frames == frames; });
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  link.Close();
+  if (!recording.empty()) std::filesystem::remove(recording);
+  return ms;
+}
+
+void LiveAgainstFileReader() {
+  constexpr int kFrames = 100000;
+  const std::string path = WriteCapture(kFrames);
+  const QByteArray capture = QByteArray::fromStdString(ReadWhole(path));
+  const std::string recording = path + ".live";
+  const double live_ms = MedianMs(5, [&] { LiveRunMs(capture, kFrames, ""); });
+  const double recorded_ms = MedianMs(5, [&] { LiveRunMs(capture, kFrames, recording); });
+  TelemetrySession session;
+  QuietLoadListener listener;
+  const double file_ms = MedianMs(5, [&] {
+    session.Store().ResetRecordStore();
+    session.LoadCaptureBatch(CaptureKind::kKiss, {path}, listener);
+  });
+  auto per_second = [](double ms) { return kFrames / (ms / 1000); };
+  std::printf(
+      "L1 live over loopback TCP, %d frames:  live %7.1f ms = %9.0f frames/s   with the live recording %7.1f ms = "
+      "%9.0f frames/s   KISS file reader %7.1f ms = %9.0f frames/s   live / file %.1f, recorded / file %.1f\n",
+      kFrames, live_ms, per_second(live_ms), recorded_ms, per_second(recorded_ms), file_ms, per_second(file_ms),
+      live_ms / file_ms, recorded_ms / file_ms);
+  std::filesystem::remove(path);
 }
 
 void WindowLoadAgainstCommand(const std::string& path) {
@@ -353,7 +423,12 @@ int main(int argc, char* argv[]) {
     csv_export();
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--live") {
+    zk5::LiveAgainstFileReader();
+    return 0;
+  }
   zk5::DecodeAgainstRead();
+  zk5::LiveAgainstFileReader();
   const std::string small = zk5::WriteCapture(10000);
   const std::string large = zk5::WriteCapture(200000);  // 100,000 records
   zk5::WindowLoadAgainstCommand(small);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "core/experiment_decoder.h"
 #include "core/frame_bytes.h"
 #include "core/housekeeping_decoder.h"
@@ -12,6 +14,10 @@ namespace zk5 {
 enum class FrameKind { kHousekeeping, kExperiment };
 
 inline constexpr int kHousekeepingFrameBytes = 122;
+
+inline FrameKind FrameKindOf(std::size_t ax25_bytes) {
+  return ax25_bytes == kHousekeepingFrameBytes ? FrameKind::kHousekeeping : FrameKind::kExperiment;
+}
 
 inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, RecordStore& store) {
   if (kind == FrameKind::kHousekeeping) {

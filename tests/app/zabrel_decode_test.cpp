@@ -155,6 +155,34 @@ TEST(ZabrelDecode, UsageErrors) {
   }
 }
 
+TEST(ZabrelDecode, LiveUsageErrors) {
+  TempDir dir;
+  const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
+  const QStringList cases[] = {
+      {"--kiss-tcp", "127.0.0.1:8001", "--kiss", file},  // live and files mixed
+      {"--kiss-tcp", "127.0.0.1:8001", file},
+      {"--kiss-serial", "/dev/ttyUSB0", "--text"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--kiss-serial", "/dev/ttyUSB0"},
+      {"--kiss-tcp", "127.0.0.1"},  // bad HOST:PORT
+      {"--kiss-tcp", "127.0.0.1:0"},
+      {"--kiss-tcp", "::1:8001"},
+      {"--kiss-serial", "/dev/ttyUSB0:fast"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--duration", "0"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--duration", "-3"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--duration", "soon"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--idle-flush", "0"},
+      {"--kiss-tcp", "127.0.0.1:8001", "--record-to", ""},
+      {"--kiss", "--duration", "5", file},  // live options without a live source
+      {"--kiss", "--record-to", "rec.kss", file},
+  };
+  for (const QStringList& arguments : cases) {
+    const CommandResult run = Decode(arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains("Usage:")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
@@ -241,6 +269,7 @@ TEST(ZabrelDecode, HelpAndVersion) {
   const CommandResult help = Decode({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.contains("--kiss"));
+  EXPECT_TRUE(help.out.contains("--kiss-tcp"));
   const CommandResult version = Decode({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.startsWith("zabrel-decode "));

@@ -11,10 +11,12 @@
 #include <filesystem>
 
 #include "tests/input/input_fixtures.h"
+#include "tests/input/serial_cable.h"
 
 namespace zk5 {
 namespace {
 
+using fixtures::SerialCable;
 using fixtures::TempDir;
 
 TEST(TncAddress, ParsesTcpAndSerialForms) {
@@ -110,35 +112,6 @@ TEST(TncLink, UnknownHostIsSaidSo) {
   link.Open();
   EXPECT_TRUE(watch.WaitForStatus("no-such-host.invalid:8001: unknown host, retrying in 1 s"));
 }
-
-// A serial cable made of a pseudo-terminal pair: the TNC writes into one end,
-// the link reads the other.
-class SerialCable {
- public:
-  explicit SerialCable(const TempDir& dir) : tnc_end_(dir.PathOf("tnc")), program_end_(dir.PathOf("ttyTNC")) {
-    socat_.start("socat", {"pty,raw,echo=0,link=" + QString::fromStdString(tnc_end_),
-                           "pty,raw,echo=0,link=" + QString::fromStdString(program_end_)});
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      return std::filesystem::exists(tnc_end_) && std::filesystem::exists(program_end_);
-    }));
-  }
-  ~SerialCable() { Unplug(); }
-  void Unplug() {
-    socat_.terminate();
-    socat_.waitForFinished();
-  }
-  const std::string& ProgramEnd() const { return program_end_; }
-  void TncWrites(const QByteArray& bytes) {
-    QFile end(QString::fromStdString(tnc_end_));
-    ASSERT_TRUE(end.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    end.write(bytes);
-  }
-
- private:
-  std::string tnc_end_;
-  std::string program_end_;
-  QProcess socat_;
-};
 
 TEST(TncLink, ReadsASerialLineAndNoticesWhenItIsUnplugged) {
   TempDir dir;

@@ -1,0 +1,126 @@
+#include "app/command_line.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+
+namespace zk5 {
+namespace {
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool IsLive(const QCommandLineParser& parser) { return parser.isSet("kiss-tcp") || parser.isSet("kiss-serial"); }
+
+// A positive number of seconds, in milliseconds (at least 1).
+std::optional<long long> Milliseconds(const QString& seconds_text) {
+  bool is_number = false;
+  const double seconds = seconds_text.toDouble(&is_number);
+  if (!is_number || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9) return std::nullopt;
+  return std::max(1LL, std::llround(seconds * 1000));
+}
+
+std::optional<QString> ReadFileOptions(const QCommandLineParser& parser, Options& options) {
+  for (const char* live_only : {"record-to", "duration", "idle-flush"}) {
+    if (parser.isSet(live_only)) return QString("--%1 goes with --kiss-tcp or --kiss-serial").arg(live_only);
+  }
+  if (parser.isSet("kiss") == parser.isSet("text")) return "give exactly one of --kiss and --text";
+  if (parser.positionalArguments().isEmpty()) return "no capture FILE given";
+  options.kind = parser.isSet("kiss") ? CaptureKind::kKiss : CaptureKind::kHexText;
+  for (const QString& file : parser.positionalArguments()) options.files.push_back(LocalPath(file));
+  return std::nullopt;
+}
+
+std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("kiss-tcp") && parser.isSet("kiss-serial")) return "give one of --kiss-tcp and --kiss-serial";
+  if (parser.isSet("kiss") || parser.isSet("text") || !parser.positionalArguments().isEmpty())
+    return "a live run reads no FILE: give no --kiss, --text or FILE with --kiss-tcp or --kiss-serial";
+  if (parser.isSet("kiss-tcp")) {
+    options.tnc = ParseTcpAddress(parser.value("kiss-tcp").toStdString());
+    if (!options.tnc) return "--kiss-tcp needs HOST:PORT (an IPv6 host in brackets), the port 1 to 65535";
+  } else {
+    options.tnc = ParseSerialAddress(LocalPath(parser.value("kiss-serial")));
+    if (!options.tnc) return "--kiss-serial needs DEVICE or DEVICE:BAUD, the baud rate a positive number";
+  }
+  if (parser.isSet("record-to")) {
+    options.record_path = LocalPath(parser.value("record-to"));
+    if (options.record_path.empty()) return "--record-to needs a path";
+  }
+  if (parser.isSet("duration")) {
+    options.duration_ms = Milliseconds(parser.value("duration"));
+    if (!options.duration_ms) return "--duration needs a positive number of seconds";
+  }
+  if (parser.isSet("idle-flush")) {
+    const std::optional<long long> idle_ms = Milliseconds(parser.value("idle-flush"));
+    if (!idle_ms) return "--idle-flush needs a positive number of seconds";
+    options.idle_flush_ms = *idle_ms;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("tlm") != parser.isSet("record")) return "--tlm and --record go together";
+  for (const auto& [name, path] : {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
+                                   std::pair{"tlm", &options.tlm_path}}) {
+    if (!parser.isSet(name)) continue;
+    *path = LocalPath(parser.value(name));
+    if (path->empty()) return QString("--%1 needs a path, or - for standard output").arg(name);
+  }
+  if (parser.isSet("record")) {
+    bool is_number = false;
+    options.tlm_record = parser.value("record").toInt(&is_number);
+    if (!is_number) return "--record needs a whole number";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void DescribeOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(
+      "Decodes Zabrel-K5 telemetry captures. The FILEs are read in the order given into one\n"
+      "store, as one batch, exactly as the window's batch load of that kind reads them.\n"
+      "Without --json, --csv or --tlm the CSV table goes beside the last FILE, as the\n"
+      "window's \"Write CSV File\" writes it.\n"
+      "\n"
+      "Live: with --kiss-tcp or --kiss-serial instead of FILEs it decodes what a TNC\n"
+      "receives until SIGINT or SIGTERM, or for --duration seconds, reconnecting whenever\n"
+      "the link is lost. --json then streams one line per record as the run goes: a\n"
+      "record is written when the next one begins, when no frame has come for\n"
+      "--idle-flush seconds, and at the end; a record changed after it was written is\n"
+      "written again with the same number (keep the last line of each number).\n"
+      "--csv and --tlm are written at the end, from everything received.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption({"kiss", "The FILEs are KISS captures."});
+  parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"kiss-tcp", "Decode live from the KISS TCP port of a TNC at <HOST:PORT>.", "HOST:PORT"});
+  parser.addOption(
+      {"kiss-serial", "Decode live from a KISS TNC on the serial line <DEVICE[:BAUD]> (9600 Bd).", "DEVICE[:BAUD]"});
+  parser.addOption({"record-to",
+                    "Live: append every frame received, with its reception time, to the KISS capture <path> "
+                    "(in a folder: zabrelk5_YYYYMMDD_HHMMSS.kss in it).",
+                    "path"});
+  parser.addOption({"duration", "Live: stop after <seconds>.", "seconds"});
+  parser.addOption(
+      {"idle-flush", "Live: write the latest record to --json when no frame has come for <seconds> (5).", "seconds"});
+  parser.addOption({"json", "Write the records as JSON Lines to <path> (- for standard output).", "path"});
+  parser.addOption({"csv", "Write the CSV table to <path> (- for standard output).", "path"});
+  parser.addOption({"tlm", "Write the TLM report of record --record to <path> (- for standard output).", "path"});
+  parser.addOption({"record", "The record the TLM report shows, 1 to the number of records.", "N"});
+  parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
+}
+
+std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options) {
+  if (auto error = IsLive(parser) ? ReadLiveOptions(parser, options) : ReadFileOptions(parser, options)) return error;
+  return ReadOutputOptions(parser, options);
+}
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "zabrel-decode: %s\n", message.c_str()); }
+
+int UsageError(const QCommandLineParser& parser, const QString& message) {
+  PrintError(message.toStdString());
+  std::fprintf(stderr, "\n%s", parser.helpText().toLocal8Bit().constData());
+  return kExitUsage;
+}
+
+}  // namespace zk5

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/telemetry_session.h"
+#include "input/tnc_link.h"
+
+namespace zk5 {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// What zabrel-decode was asked to do: decode capture FILEs, or decode live
+// from a TNC (when `tnc` is set).
+struct Options {
+  CaptureKind kind = CaptureKind::kKiss;
+  std::vector<std::string> files;
+
+  std::optional<TncAddress> tnc;
+  std::string record_path;               // empty: no live recording
+  std::optional<long long> duration_ms;  // nullopt: until SIGINT or SIGTERM
+  long long idle_flush_ms = 5000;
+
+  std::string json_path;  // each output: empty when not asked for
+  std::string csv_path;
+  std::string tlm_path;
+  int tlm_record = 0;
+};
+
+// The options, their help texts and the description --help shows.
+void DescribeOptions(QCommandLineParser& parser);
+
+// The options as the user gave them, or the usage error they hold.
+std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options);
+
+// "zabrel-decode: <message>" on standard error.
+void PrintError(const std::string& message);
+
+// Says what is wrong, then the usage; returns the usage error's exit code.
+int UsageError(const QCommandLineParser& parser, const QString& message);
+
+}  // namespace zk5

@@ -1,0 +1,42 @@
+#include "app/store_outputs.h"
+
+#include "export/csv_table.h"
+#include "export/json_lines.h"
+#include "export/number_format.h"
+#include "export/output_file.h"
+#include "export/tlm_report.h"
+
+namespace zk5 {
+namespace {
+
+template <class Write>
+bool WriteOutput(const std::string& path, Write&& write) {
+  OutputFile output(path);
+  write(output);
+  if (output.Commit()) return true;
+  PrintError(path + " could not be written");
+  return false;
+}
+
+}  // namespace
+
+bool WriteJsonOutput(const std::string& path, const RecordStore& store) {
+  return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out); });
+}
+
+bool WriteTableAndReport(const Options& options, const RecordStore& store) {
+  const std::string separator = LocaleDecimalSeparator();
+  bool written = true;
+  if (!options.csv_path.empty()) {
+    written &= WriteOutput(options.csv_path,
+                           [&](OutputFile& out) { WriteCsvTable(ChannelTableNames(), store, separator, out); });
+  }
+  if (!options.tlm_path.empty()) {
+    written &= WriteOutput(options.tlm_path, [&](OutputFile& out) {
+      out.Write(TlmReportText(PanelRowsOf(*store.RecordAt(options.tlm_record), separator)));
+    });
+  }
+  return written;
+}
+
+}  // namespace zk5
