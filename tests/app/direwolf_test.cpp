@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <functional>
 #include <random>
 
 #include "core/frame_kind.h"
+#include "input/kiss_reader.h"
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
@@ -81,6 +83,17 @@ QByteArray Audio(const TempDir& dir, const std::vector<Frame>& frames, const std
   return fixtures::ReadWholeFile(audio_file);
 }
 
+// True once the live recording holds `count` frames from the satellite.
+std::function<bool()> RecordingHolds(const std::string& recording, std::size_t count) {
+  return [recording, count] {
+    RecordStore store;
+    fixtures::RecordingListener listener;
+    std::vector<char> buffer;
+    ReadKissCapture(recording, store, listener, buffer);
+    return listener.accepted.size() >= count;
+  };
+}
+
 std::string KissCapture(const TempDir& dir, const std::vector<Frame>& frames) {
   std::string bytes;
   for (const Frame& frame : frames) bytes += KissFrame(frame);
@@ -112,10 +125,14 @@ class Direwolf {
   bool WaitForOutput(const char* text) {
     return QTest::qWaitFor([&] { return output_.contains(text); }, fixtures::kWaitMs);
   }
-  // Plays the audio once the command is attached, and waits for the end of it.
-  void Play(const QByteArray& audio) {
+  // Plays the audio once the command is attached. direwolf ends when its
+  // input ends, and may do so before it has handed its last frame to the
+  // client; so its input stays open until `delivered` says every frame has
+  // arrived, and only then ends.
+  void Play(const QByteArray& audio, const std::function<bool()>& delivered) {
     ASSERT_TRUE(WaitForOutput("Attached to KISS TCP client application 0")) << output_.toStdString();
     process_.write(audio);
+    EXPECT_TRUE(QTest::qWaitFor(delivered, fixtures::kWaitMs)) << "direwolf did not deliver every frame";
     process_.closeWriteChannel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, fixtures::kWaitMs));
   }
@@ -142,7 +159,7 @@ TEST(Direwolf, FramesDecodedLiveAsFromTheRecordingAndFromACaptureOfTheSameFrames
   const std::string recording = dir.PathOf("live.kss");
   LiveCommand command(LiveArguments(port, recording));
   ASSERT_TRUE(command.WaitForStatus("Connected to " + where)) << command.Err();
-  direwolf.Play(audio);
+  direwolf.Play(audio, RecordingHolds(recording, frames.size()));
   ASSERT_TRUE(command.WaitForStatus(where + ": connection closed by the TNC, retrying in 1 s")) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
 
@@ -168,12 +185,12 @@ TEST(Direwolf, CommandReconnectsToARestartedDirewolfAndDecodesWhatFollows) {
   auto direwolf = std::make_unique<Direwolf>(dir, port);
   LiveCommand command(LiveArguments(port, recording));
   ASSERT_TRUE(command.WaitForStatus("Connected to " + where)) << command.Err();
-  direwolf->Play(audio_before);
+  direwolf->Play(audio_before, RecordingHolds(recording, before.size()));
   ASSERT_TRUE(command.WaitForStatus(where + ": connection closed by the TNC, retrying in 1 s")) << command.Err();
 
   direwolf = std::make_unique<Direwolf>(dir, port);
   ASSERT_TRUE(command.WaitForStatus("Connected to " + where, 2)) << command.Err();
-  direwolf->Play(audio_after);
+  direwolf->Play(audio_after, RecordingHolds(recording, frames.size()));
   ASSERT_TRUE(command.WaitForStatus(where + ": connection closed by the TNC, retrying in 1 s", 2)) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
 
