@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "ui/control_names.h"
 #include "ui/main_window.h"
@@ -25,9 +26,15 @@ struct LoadedWindow {
         dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records}).file_bytes);
     window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
     if (records > 0) window.LoadCaptureFiles(CaptureKind::kKiss);
+    user::ShowForInput(window);
   }
   HistoryChart& Chart() { return *window.findChild<HistoryChart*>(); }
   QCheckBox* Check(const char* name) { return window.findChild<QCheckBox*>(name); }
+  // Check1 lies on the chart frame's bottom edge: only its top row can be hit.
+  void ClickCheck(const char* name) {
+    QCheckBox* check = Check(name);
+    user::Click(check, {}, std::string_view(name) == "Check1" ? QPoint(5, 0) : check->rect().center());
+  }
 
   void ExpectRowsOfChannel(int channel) {
     const RecordStore& store = window.Session().Store();
@@ -48,22 +55,22 @@ TEST(HistoryChart, ChartsThePacketCounterOfEveryRecordAfterALoad) {
   EXPECT_EQ(w.Chart().SeriesSetting(), 1.0f);
   w.ExpectRowsOfChannel(1);
 
-  w.window.findChild<QRadioButton*>(ControlName("Option1", 3))->click();
+  user::Click(w.window.findChild<QRadioButton*>(ControlName("Option1", 3)));
   w.ExpectRowsOfChannel(3);
 }
 
 TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
   LoadedWindow w(17);
-  w.Check("Check2")->click();
+  w.ClickCheck("Check2");
   EXPECT_FALSE(w.Chart().ShowsBars());
   EXPECT_EQ(w.Chart().SeriesSetting(), 100.0f);
   w.ExpectRowsOfChannel(1);
 
-  w.Check("Check1")->click();  // refills in the same mode
+  w.ClickCheck("Check1");  // refills in the same mode
   EXPECT_FALSE(w.Chart().ShowsBars());
   w.ExpectRowsOfChannel(1);
 
-  w.Check("Check2")->click();
+  w.ClickCheck("Check2");
   EXPECT_TRUE(w.Chart().ShowsBars());
   EXPECT_EQ(w.Chart().SeriesSetting(), 1.0f);
   w.ExpectRowsOfChannel(1);
@@ -71,7 +78,7 @@ TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
 
 TEST(HistoryChart, BeforeAnyLoadAClickChartsNothing) {
   LoadedWindow w(0);
-  w.Check("Check2")->click();
+  w.ClickCheck("Check2");
   EXPECT_EQ(w.window.SelectedChannel(), 0);
   EXPECT_EQ(w.Chart().RowCount(), 0);
   EXPECT_EQ(w.Chart().SeriesSetting(), 100.0f);

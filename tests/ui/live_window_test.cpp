@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <filesystem>
 
 #include "input/configuration_file.h"
+#include "export/number_format.h"
 #include "input/kiss_reader.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
@@ -169,6 +171,31 @@ TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
   EXPECT_TRUE(w.Status().startsWith("Connected to " + w.where + " (not recorded: "));
   w.TncSends(PassBytes(2, 9));
   EXPECT_TRUE(w.WaitForCounter("#2 / 2"));
+}
+
+// The table is written from the store on a helper thread, so nothing may
+// change the store meanwhile: an experiment frame for the newest record that
+// arrives during the export is decoded only once the table is written.
+TEST(LiveWindow, FramesArrivingDuringACsvExportWaitUntilTheTableIsWritten) {
+  LiveWindow w;
+  w.Connect();
+  w.TncSends(PassBytes(30'000, 12));
+  ASSERT_TRUE(w.WaitForCounter("#30000 / 30000"));
+  const RecordStore& store = w.window->Session().Store();
+  const double tfsc_before = store.RecordAt(30'000)->values[70];
+
+  const GeneratedCapture other = GenerateCapture({.kind = CaptureKind::kKiss, .seed = 13});
+  QTimer::singleShot(0, [&] { w.TncSends(KissFrame(other.frames[1])); });
+  w.Action("WriteCSVFile")->trigger();
+  const QString status = w.Status();
+  ASSERT_TRUE(status.endsWith(".csv has been written")) << status.toStdString();
+  QFile csv(status.left(status.size() - QString(" has been written").size()));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = csv.readAll().split('\n');
+  ASSERT_EQ(lines.size(), 1 + 30'000 + 1);  // the last line end leaves an empty piece
+  EXPECT_EQ(lines[30'000].split(';')[70].toStdString(), FormatFixed2(tfsc_before, LocaleDecimalSeparator()));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.RecordAt(30'000)->values[70] != tfsc_before; }, 5000));
 }
 
 // A TNC in a process of its own that sends a capture as fast as the link takes it.
