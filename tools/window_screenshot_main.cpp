@@ -1,53 +1,119 @@
 // window-screenshot: opens the decoder's window, loads captures as a user
-// would through "Open Kissfile" or "Open TextFile", shows one tab and saves a
-// picture of the window. Used to keep docs/window.png up to date.
+// would through "Open Kissfile" or "Open TextFile" (or connects to a TNC as
+// "Connect to TNC..." does), shows one tab and saves a picture of the window.
+// Used to keep the pictures in docs/ up to date.
 //
 //   window-screenshot (--kiss | --text) [--tab N] [--channel C] [--line]
 //                     [--panel P] [--record R] OUT.png FILE...
+//   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
+#include "core/channel_table.h"
+#include "core/telemetry_record.h"
+#include "input/tnc_link.h"
 #include "ui/main_window.h"
+
+namespace {
+
+// How long a live run may take to bring the records asked for.
+constexpr int kLiveTimeoutMs = 60'000;
+
+[[noreturn]] void UsageError(const QCommandLineParser& parser, const QString& message) {
+  std::fprintf(stderr, "window-screenshot: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+  std::exit(2);
+}
+
+// The option's whole-number value within low..high; a usage error otherwise.
+std::optional<int> NumberOption(const QCommandLineParser& parser, const char* name, int low, int high) {
+  if (!parser.isSet(name)) return std::nullopt;
+  bool is_number = false;
+  const int value = parser.value(name).toInt(&is_number);
+  if (!is_number || value < low || value > high) {
+    UsageError(parser, QString("--%1 must be a whole number from %2 to %3").arg(name).arg(low).arg(high));
+  }
+  return value;
+}
+
+void Describe(QCommandLineParser& parser) {
+  parser.addHelpOption();
+  parser.addOption({"kiss", "The FILEs are KISS captures."});
+  parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"live", "Connect to the KISS TCP port HOST:PORT instead of loading files.", "HOST:PORT"});
+  parser.addOption({"records", "With --live: the picture is taken once N records have arrived.", "N"});
+  parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
+  parser.addOption({"channel", "The channel to select after the load, 0 to 73.", "C"});
+  parser.addOption({"line", "Show the chart as a line (untick Check2)."});
+  parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
+  parser.addOption({"record", "The record to show (the navigation's position).", "R"});
+  parser.addPositionalArgument("OUT.png", "The picture to write.");
+  parser.addPositionalArgument("FILE", "Captures to load.", "[FILE...]");
+}
+
+// Connects as "Connect to TNC..." does and waits for the records.
+bool RunLive(zk5::MainWindow& window, const zk5::TncAddress& address, int records) {
+  window.SetTncChooser([address](const zk5::TncAddress&, const QString&) { return std::optional(address); });
+  window.ConnectToTnc();
+  return QTest::qWaitFor([&] { return window.Session().Store().RecordCount() >= records; }, kLiveTimeoutMs);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QCommandLineParser parser;
-  parser.addHelpOption();
-  parser.addOption({"kiss", "The FILEs are KISS captures."});
-  parser.addOption({"text", "The FILEs are hex-text captures."});
-  parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
-  parser.addOption({"channel", "The channel to select after the load.", "C"});
-  parser.addOption({"line", "Show the chart as a line (untick Check2)."});
-  parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
-  parser.addOption({"record", "The record to show (the navigation's position).", "R"});
-  parser.addPositionalArgument("OUT.png", "The picture to write.");
-  parser.addPositionalArgument("FILE", "Captures to load.", "FILE...");
+  Describe(parser);
   parser.process(app);
   QStringList arguments = parser.positionalArguments();
-  if (arguments.isEmpty()) parser.showHelp(2);
+  if (arguments.isEmpty()) UsageError(parser, "no OUT.png given");
   const QString out = arguments.takeFirst();
+  const int tab = NumberOption(parser, "tab", 0, 3).value_or(0);
+  const std::optional<int> channel = NumberOption(parser, "channel", 0, zk5::kChannelCount - 1);
+  const std::optional<int> panel = NumberOption(parser, "panel", 0, zk5::kIvCurveCount - 1);
+  const std::optional<int> record = NumberOption(parser, "record", 1, std::numeric_limits<int>::max());
+  std::optional<zk5::TncAddress> live;
+  if (parser.isSet("live")) {
+    live = zk5::ParseTcpAddress(parser.value("live").toStdString());
+    if (!live) UsageError(parser, "--live needs HOST:PORT");
+    if (!arguments.isEmpty()) UsageError(parser, "--live takes no FILE");
+  }
+  const int live_records = NumberOption(parser, "records", 1, std::numeric_limits<int>::max()).value_or(1);
 
-  zk5::MainWindow window;
+  // The window's own folder is a temporary one, so a live run's recording
+  // lands there and not among the user's captures.
+  QTemporaryDir program_dir;
+  QFile configuration(program_dir.filePath("conf.ini"));
+  if (!configuration.open(QIODevice::WriteOnly)) return 1;
+  configuration.write(("CAPTURE_PATH=" + program_dir.filePath("captures") + "\n").toUtf8());
+  configuration.close();
+  zk5::MainWindow window(program_dir.path());
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
   window.show();
+  if (live && !RunLive(window, *live, live_records)) {
+    std::fprintf(stderr, "window-screenshot: fewer than %d records arrived\n", live_records);
+    return 1;
+  }
   if (!arguments.isEmpty()) {
     window.LoadCaptureFiles(parser.isSet("text") ? zk5::CaptureKind::kHexText : zk5::CaptureKind::kKiss);
   }
-  if (parser.isSet("channel")) window.SelectChannel(parser.value("channel").toInt());
+  if (channel) window.SelectChannel(*channel);
   if (parser.isSet("line")) window.findChild<QCheckBox*>("Check2")->click();
-  if (parser.isSet("panel")) {
-    window.findChild<QRadioButton*>(QString("Option2_%1").arg(parser.value("panel")))->click();
-  }
-  if (parser.isSet("record")) window.findChild<QScrollBar*>("HScroll1")->setValue(parser.value("record").toInt());
-  window.findChild<QTabBar*>()->setCurrentIndex(parser.value("tab").toInt());
+  if (panel) window.findChild<QRadioButton*>(QString("Option2_%1").arg(*panel))->click();
+  if (record) window.findChild<QScrollBar*>("HScroll1")->setValue(*record);
+  window.findChild<QTabBar*>()->setCurrentIndex(tab);
   QApplication::processEvents();
   if (!window.grab().save(out)) {
     std::fprintf(stderr, "window-screenshot: %s could not be written\n", qPrintable(out));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/app/direwolf_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
 
@@ -52,11 +53,12 @@ class XServer {
 // conf.ini and snapshots stay there, and started on the X server.
 class WindowProgram {
  public:
-  WindowProgram(const XServer& x, const TempDir& dir) : display_(x.Display()) {
+  WindowProgram(const XServer& x, const TempDir& dir, const std::string& more_settings = {})
+      : display_(x.Display()) {
     std::filesystem::create_directories(dir.PathOf("program"));
     std::filesystem::create_directories(dir.PathOf("snaps"));
     std::filesystem::copy_file(ZABREL_K5_DECODER, dir.PathOf("program/zabrel-k5-decoder"));
-    dir.Write("program/conf.ini", "IMAGE_PATH=" + dir.PathOf("snaps/") + "\n");
+    dir.Write("program/conf.ini", "IMAGE_PATH=" + dir.PathOf("snaps/") + "\n" + more_settings);
     // A converter that converts nothing and ends at once, so no message box comes up.
     std::filesystem::create_directories(dir.PathOf("bin"));
     dir.Write("bin/nconvert", "#!/bin/sh\nexit 0\n");
@@ -176,6 +178,46 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
   const QImage picture(QString::fromStdString(bmp));
   EXPECT_EQ(picture.pixelColor(226, 168), QColor(255, 255, 192));  // channel 3's box, right of its text
   EXPECT_EQ(picture.pixelColor(226, 184), QColor(255, 255, 255));  // channel 4's, the row below
+}
+
+// The window connected to direwolf, which demodulates a pass: every frame
+// reaches the window's store as it arrives, and its recording.
+TEST(WindowProgram, ConnectsToDirewolfAndDecodesThePassAsItArrives) {
+  TempDir dir;
+  const std::vector<fixtures::Frame> frames = fixtures::SatelliteFrames(8, 3);
+  const QByteArray audio = fixtures::Audio(dir, frames, "pass");
+  const quint16 port = fixtures::FreePort();
+  XServer x;
+  fixtures::Direwolf direwolf(dir, port);
+  WindowProgram window(x, dir, "CAPTURE_PATH=" + dir.PathOf("captures") + "\nTNC_PORT=" + std::to_string(port) + "\n");
+
+  // Live > Connect to TNC..., with the port conf.ini remembers.
+  window.Keys("ctrl+l");
+  const QString dialog =
+      window.XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Connect to TNC$"}).trimmed();
+  window.XdoTool({"windowfocus", "--sync", dialog});
+  window.Keys("Return");
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.PathOf("captures")); }));
+  std::string recording;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("captures"))) recording = entry.path();
+    return !recording.empty();
+  }));
+  direwolf.Play(audio, fixtures::RecordingHolds(recording, frames.size()));
+
+  // The window's table of what arrived is the table of its recording.
+  window.Focus();
+  window.Keys("ctrl+s");
+  const std::string table = recording.substr(0, recording.rfind('.')) + ".csv";
+  QProcess command;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C");
+  command.setProcessEnvironment(environment);
+  command.start(ZABREL_DECODE, {"--kiss", "--csv", "-", QString::fromStdString(recording)});
+  ASSERT_TRUE(command.waitForFinished(20'000));
+  const QByteArray expected = command.readAllStandardOutput();
+  EXPECT_EQ(expected.count("\r\n"), 1 + 8);
+  EXPECT_TRUE(WaitFor([&] { return Contents(table) == expected; }));
 }
 
 }  // namespace
