@@ -81,15 +81,6 @@ class RecordingExportListener : public ExportListener {
   std::optional<std::size_t> stop_after;
 };
 
-std::vector<std::string> FileNames(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf(""))) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(WriteCsvTable, BlockByBlockWritesTheWholeTableAndReportsEachBlock) {
   const struct {
     int records;
@@ -135,7 +126,7 @@ TEST(ExportCsvTable, StoppedExportKeepsTheEarlierFileAndLeavesNoOther) {
   EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(20000), ".", listener),
             dir.PathOf("pass.csv") + " could not be written");
   EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
-  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"pass.csv", "pass.kss"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pass.csv", "pass.kss"}));
 }
 
 TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {

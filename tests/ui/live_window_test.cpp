@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include "input/kiss_reader.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
+#include "tests/ui/event_gaps.h"
 #include "tools/capture_generator.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
@@ -216,22 +216,11 @@ TEST(LiveWindow, StaysResponsiveWhileAFloodOfFramesArrives) {
     return std::optional<TncAddress>(address);
   });
 
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setInterval(1);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
+  EventGapWatch gaps;
   w.Action("MnuConnectTnc")->trigger();
-  clock.start();
-  tick.start();
   ASSERT_TRUE(w.WaitForCounter("#20000 / 20000"));
-  tick.stop();
-  EXPECT_LT(longest, 200) << "ms without an event pass";
-  RecordProperty("longest_gap_ms", static_cast<int>(longest));
-  RecordProperty("flood_ms", static_cast<int>(clock.elapsed()));
+  EXPECT_LT(gaps.LongestGapMs(), 200) << "ms without an event pass";
+  RecordProperty("longest_gap_ms", static_cast<int>(gaps.LongestGapMs()));
   tnc.waitForFinished();
 }
 

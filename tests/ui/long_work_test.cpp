@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -21,6 +20,7 @@
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/event_gaps.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
 
@@ -63,22 +63,13 @@ class Window {
   MainWindow window;
 };
 
-// Watches the window while work runs: a timer of 1 ms notes the longest gap
-// between its ticks and every status text it sees.
+// Watches the window while work runs: the longest gap between event passes
+// and every status text it sees.
 class Watch {
  public:
-  explicit Watch(const Window& w) {
-    tick_.setInterval(1);
-    QObject::connect(&tick_, &QTimer::timeout, [this, &w] {
-      longest_gap_ms = std::max(longest_gap_ms, clock_.elapsed() - last_);
-      last_ = clock_.elapsed();
-      if (texts.empty() || texts.back() != w.Status()) texts.push_back(w.Status());
-    });
-    QTimer::singleShot(0, &tick_, [this] {
-      clock_.start();
-      tick_.start();
-    });
-  }
+  explicit Watch(const Window& w) : gaps_([this, &w] {
+    if (texts.empty() || texts.back() != w.Status()) texts.push_back(w.Status());
+  }) {}
 
   bool SawTextMatching(const QString& pattern) const {
     const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
@@ -86,26 +77,16 @@ class Watch {
                        [&](const QString& text) { return expression.match(text).hasMatch(); });
   }
 
-  qint64 longest_gap_ms = 0;
+  qint64 LongestGapMs() const { return gaps_.LongestGapMs(); }
+
   QStringList texts;
 
  private:
-  QTimer tick_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
+  EventGapWatch gaps_;
 };
 
 QString Progress(const std::string& path) {
   return QRegularExpression::escape(QString::fromStdString(path)) + "  \\d{1,2} %";
-}
-
-std::vector<std::string> FileNames(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf(""))) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -121,7 +102,7 @@ TEST(LongWork, LargeCsvExportStaysResponsiveAndShowsItsProgress) {
   w.Trigger("WriteCSVFile");
 
   const std::string csv = dir.PathOf("pass.csv");
-  EXPECT_LT(watch.longest_gap_ms, 200) << "ms without an event pass";
+  EXPECT_LT(watch.LongestGapMs(), 200) << "ms without an event pass";
   EXPECT_TRUE(watch.SawTextMatching(Progress(csv))) << watch.texts.join(" | ").toStdString();
   EXPECT_EQ(w.Status().toStdString(), csv + " has been written");
   const std::string table = ReadFile(csv);
@@ -231,7 +212,7 @@ TEST(LongWork, ClosingTheWindowMidExportEndsTheProgramAndKeepsTheEarlierFile) {
     EXPECT_TRUE(ended_by_itself) << by_exit;
     EXPECT_FALSE(w.window.isVisible()) << by_exit;
     EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier) << by_exit;
-    EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"pass.csv", "pass.kss"})) << by_exit;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pass.csv", "pass.kss"})) << by_exit;
   }
 }
 

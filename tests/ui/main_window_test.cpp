@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/event_gaps.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "ui/bottom_row.h"
@@ -358,23 +358,11 @@ TEST(MainWindow, StaysResponsiveWhileAGigabyteOfRandomBytesLoads) {
     }
   });
   Window w;
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setInterval(1);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  QTimer::singleShot(0, [&] {
-    clock.start();
-    tick.start();
-  });
+  EventGapWatch gaps;
   w.Load(CaptureKind::kKiss, {pipe});
-  tick.stop();
   writer.join();
   EXPECT_EQ(w.window_.Session().Store().RecordCount(), 0);
-  EXPECT_LT(longest, 200) << "ms without an event pass";
+  EXPECT_LT(gaps.LongestGapMs(), 200) << "ms without an event pass";
 }
 
 TEST(MainWindow, ExportsThroughTheMenu) {
