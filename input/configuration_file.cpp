@@ -6,14 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "input/text_blanks.h"
+
 namespace zk5 {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);

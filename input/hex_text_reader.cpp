@@ -5,17 +5,12 @@
 
 #include "input/capture_file.h"
 #include "input/parse_hex_number.h"
+#include "input/text_blanks.h"
 
 namespace zk5 {
 namespace {
 
 constexpr std::size_t kHousekeepingLineLength = 3 * kHousekeepingFrameBytes - 1;
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The text with every occurrence of the logger prefix removed, left to right.
 std::string_view WithoutLoggerPrefix(std::string_view text, std::string& scratch) {

@@ -8,6 +8,7 @@
 
 #include "export/number_format.h"
 #include "ui/canvas.h"
+#include "ui/colors.h"
 #include "ui/control_names.h"
 #include "ui/fonts.h"
 
@@ -25,7 +26,6 @@ constexpr std::array<PanelButton, kIvCurveCount> kPanelButtons{{
     {"Panel Z+ Y+", {8, 80, 97, 13}},
 }};
 
-const QColor kWindowGrey(240, 240, 240);
 const QColor kGridGrey(192, 192, 192);
 const QColor kPointBlue(0, 0, 255);
 constexpr int kPointRadius = 2;

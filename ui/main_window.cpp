@@ -27,6 +27,7 @@
 #include "ui/about_box.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
+#include "ui/colors.h"
 #include "ui/fonts.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
@@ -43,7 +44,6 @@ namespace {
 
 constexpr char kTitle[] = "Zabrel-K5 Telemetry Decoder";
 constexpr QSize kClientSize{721, 696};
-const QColor kWindowGrey(240, 240, 240);
 const QColor kStatusGrey(128, 128, 128);
 
 // While a file loads, pending window events run whenever this much time has

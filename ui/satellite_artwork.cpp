@@ -384,8 +384,20 @@ QRectF SatelliteBounds(const CubeDetail& detail) {
   return points.boundingRect();
 }
 
-// The icon at one size, the satellite scaled to fill it.
+// The icon at one size, on a transparent square.
 QPixmap RenderIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintProgramIcon(painter, size);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+// The satellite scaled to fill the square, with as much detail as the size shows.
+void PaintProgramIcon(QPainter& painter, int size) {
   const bool antennas = size >= kSmallestIconWithAntennas;
   const qreal outlineWidth = std::max(1.0, size / 64.0);
   const qreal antennaWidth = std::max(1.0, size / 110.0);
@@ -399,17 +411,9 @@ QPixmap RenderIcon(int size) {
   const qreal room = size * (1 - 2 * kIconMargin) - outlineWidth;
   const qreal pixelsPerMm = room / std::max(bounds.width(), bounds.height());
   const QPointF centre = QPointF(size / 2.0, size / 2.0) - bounds.center() * pixelsPerMm;
-
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   DrawSatellite(painter, CubeView(centre, pixelsPerMm), detail);
-  painter.end();
-  return QPixmap::fromImage(image);
 }
-
-}  // namespace
 
 QPixmap CubeSatellitePicture(QSize size) {
   if (size.isEmpty()) return QPixmap();

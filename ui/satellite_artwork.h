@@ -3,6 +3,7 @@
 // The program's artwork, drawn in code: nothing here reads an image file.
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QSize>
 
@@ -13,5 +14,9 @@ QPixmap CubeSatellitePicture(QSize size = QSize(300, 213));
 
 // The program's icon: a small cube satellite, readable at 16, 32, 48 and 256 pixels.
 QIcon ProgramIcon();
+
+// Paints the icon into a square of `size` pixels (for the icon files a
+// desktop installs: PNGs and a scalable SVG).
+void PaintProgramIcon(QPainter& painter, int size);
 
 }  // namespace zk5

@@ -1,5 +1,7 @@
 #include "ui/snapshot_settings.h"
 
+#include "export/export_path.h"
+
 namespace zk5 {
 namespace {
 
@@ -8,12 +10,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-// Where the file name starts: after the last "/" or "\\".
-std::size_t FileNameStart(std::string_view path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
 // The path with the extension of its file name replaced by (or, without one,

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "export/number_format.h"
+#include "ui/colors.h"
 #include "ui/control_names.h"
 #include "ui/fonts.h"
 #include "ui/panel_layout.h"
@@ -17,7 +18,6 @@ namespace zk5 {
 namespace {
 
 const QColor kFrameGrey(128, 128, 128);
-const QColor kWindowGrey(240, 240, 240);
 const QColor kHighlight(255, 255, 192);
 const QColor kWhite(255, 255, 255);
 

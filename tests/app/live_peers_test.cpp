@@ -160,8 +160,10 @@ TEST(LiveCommand, EndlessFrameKeepsMemoryBounded) {
   const long peak_kib = command.PeakRssKiB();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
   EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's quarantine of freed blocks swamps the figure
   EXPECT_GT(peak_kib, 0);
   EXPECT_LT(peak_kib, 64 * 1024) << "peak " << peak_kib << " KiB after a frame of " << kMegabytes << " MB";
+#endif
 }
 
 TEST(LiveCommand, IdleFlushWritesTheLatestRecordAndRewritesItWhenItChanges) {

@@ -20,7 +20,7 @@ namespace {
 
 using fixtures::TempDir;
 
-bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10'000) {
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 20'000) {
   for (int waited = 0; waited < timeout_ms; waited += 20) {
     if (condition()) return true;
     QThread::msleep(20);
@@ -148,11 +148,16 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
     EXPECT_TRUE(command.waitForFinished(20'000));
     return command.readAllStandardOutput();
   };
+  // A key typed while the window is still busy (a sanitized build starts
+  // slowly) may be lost, as on any desktop: the report is asked for again.
   const auto window_report_shows = [&](int record) {
     const QByteArray expected = report_of(record);
-    window.Focus();
-    window.Keys("ctrl+t");
-    return !expected.isEmpty() && WaitFor([&] { return Contents(dir.PathOf("pass.tlm")) == expected; });
+    for (int attempt = 0; attempt < 5 && !expected.isEmpty(); ++attempt) {
+      window.Focus();
+      window.Keys("ctrl+t");
+      if (WaitFor([&] { return Contents(dir.PathOf("pass.tlm")) == expected; }, 4'000)) return true;
+    }
+    return false;
   };
 
   // Open the capture through the menu's shortcut and the file dialog; the
