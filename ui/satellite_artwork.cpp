@@ -48,7 +48,7 @@ constexpr qreal kAmbientLight = 0.28;
 struct CubeFace {
   QVector3D normal;
   QVector3D up;  // which way is "up" on the face as seen from outside
-  bool carriesCamera;
+  bool carries_camera;
 };
 
 constexpr std::array<CubeFace, 6> kCubeFaces{{
@@ -88,10 +88,10 @@ enum class FaceDetail {
 struct CubeDetail {
   FaceDetail faces;
   bool camera;
-  qreal outlineWidth;   // pixels of dark outline around the cube, 0 for none
-  qreal antennaLength;  // mm
-  qreal antennaWidth;   // pixels
-  qreal antennaGrey;
+  qreal outline_width;   // pixels of dark outline around the cube, 0 for none
+  qreal antenna_length;  // mm
+  qreal antenna_width;   // pixels
+  qreal antenna_grey;
 };
 
 // ---- The picture, in units of its 300 x 213 design size --------------------
@@ -134,7 +134,7 @@ qreal UnitRandom(std::mt19937& generator) { return generator() / 4294967296.0; }
 // Turns the body frame into the picture: an orthographic view of the cube.
 class CubeView {
  public:
-  CubeView(QPointF centre, qreal pixelsPerMm) : centre_(centre), pixelsPerMm_(pixelsPerMm) {
+  CubeView(QPointF centre, qreal pixels_per_mm) : centre_(centre), pixelsPerMm_(pixels_per_mm) {
     rotation_.rotate(kRollDegrees, 0, 0, 1);
     rotation_.rotate(kTiltDegrees, 1, 0, 0);
     rotation_.rotate(kYawDegrees, 0, 1, 0);
@@ -142,10 +142,10 @@ class CubeView {
     rotation_ *= QMatrix4x4(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
   }
 
-  QVector3D ToView(QVector3D bodyVector) const { return rotation_.mapVector(bodyVector); }
+  QVector3D ToView(QVector3D body_vector) const { return rotation_.mapVector(body_vector); }
 
-  QPointF Project(QVector3D bodyPoint) const {
-    const QVector3D v = ToView(bodyPoint);
+  QPointF Project(QVector3D body_point) const {
+    const QVector3D v = ToView(body_point);
     return centre_ + QPointF(v.x(), -v.y()) * pixelsPerMm_;
   }
 
@@ -199,13 +199,13 @@ void DrawSolarPanel(QPainter& painter, const QRectF& board, qreal light) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(Grey(30 + 45 * light));
   painter.drawRect(board);
-  const QRectF cellArea = board.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
-  const QSizeF cellSize((cellArea.width() - kCellGap) / 2, (cellArea.height() - kCellGap) / 2);
+  const QRectF cell_area = board.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
+  const QSizeF cell_size((cell_area.width() - kCellGap) / 2, (cell_area.height() - kCellGap) / 2);
   for (int row = 0; row < 2; ++row) {
     for (int column = 0; column < 2; ++column) {
       const QPointF corner =
-          cellArea.topLeft() + QPointF(column * (cellSize.width() + kCellGap), row * (cellSize.height() + kCellGap));
-      DrawSolarCell(painter, QRectF(corner, cellSize), light);
+          cell_area.topLeft() + QPointF(column * (cell_size.width() + kCellGap), row * (cell_size.height() + kCellGap));
+      DrawSolarCell(painter, QRectF(corner, cell_size), light);
     }
   }
 }
@@ -230,9 +230,9 @@ void DrawCameraAperture(QPainter& painter, qreal light) {
 // A face for small icons. Plain: a shaded plate, the three visible faces
 // telling the cube's shape by their tone alone. With cell lines: a darker
 // plate split into four cells by one-pixel bright lines, edged the same.
-void DrawPlainFace(QPainter& painter, qreal light, bool cellLines) {
+void DrawPlainFace(QPainter& painter, qreal light, bool cell_lines) {
   const QRectF whole(0, 0, kFaceEdge, kFaceEdge);
-  if (!cellLines) {
+  if (!cell_lines) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(Grey(20 + 200 * light));
     painter.drawRect(whole);
@@ -260,11 +260,11 @@ void DrawCubeFace(QPainter& painter, const CubeView& view, const CubeFace& face,
   painter.drawRect(QRectF(0, 0, kFaceEdge, kFaceEdge));
 
   // A deck sees the rails end-on, a side face sees them full length.
-  const bool isDeck = face.normal.z() != 0;
-  const qreal top = isDeck ? kRailWidth : kPanelInset;
+  const bool is_deck = face.normal.z() != 0;
+  const qreal top = is_deck ? kRailWidth : kPanelInset;
   const QRectF board(kRailWidth, top, kFaceEdge - 2 * kRailWidth, kFaceEdge - 2 * top);
   DrawSolarPanel(painter, board, light);
-  if (face.carriesCamera && detail.camera) DrawCameraAperture(painter, light);
+  if (face.carries_camera && detail.camera) DrawCameraAperture(painter, light);
   painter.restore();
 }
 
@@ -273,20 +273,20 @@ QVector3D AntennaTip(const Antenna& antenna, qreal length) {
 }
 
 // The whips on the near side of the cube or those behind it.
-void DrawAntennas(QPainter& painter, const CubeView& view, const CubeDetail& detail, bool nearSide) {
-  QPen whip(Grey(detail.antennaGrey), detail.antennaWidth, Qt::SolidLine, Qt::RoundCap);
+void DrawAntennas(QPainter& painter, const CubeView& view, const CubeDetail& detail, bool near_side) {
+  QPen whip(Grey(detail.antenna_grey), detail.antenna_width, Qt::SolidLine, Qt::RoundCap);
   painter.setPen(whip);
   for (const Antenna& antenna : kAntennas) {
-    const QVector3D tip = AntennaTip(antenna, detail.antennaLength);
-    const bool inFront = view.ToView((antenna.root + tip) / 2).z() > 0;
-    if (inFront == nearSide) painter.drawLine(view.Project(antenna.root), view.Project(tip));
+    const QVector3D tip = AntennaTip(antenna, detail.antenna_length);
+    const bool in_front = view.ToView((antenna.root + tip) / 2).z() > 0;
+    if (in_front == near_side) painter.drawLine(view.Project(antenna.root), view.Project(tip));
   }
 }
 
 // A dark rim around the cube's silhouette: each visible face stroked twice as
 // wide as the rim, so that the faces drawn over it leave only the outer half.
 void DrawOutlineBacking(QPainter& painter, const CubeView& view, const CubeDetail& detail) {
-  painter.setPen(QPen(Grey(25), 2 * detail.outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(Grey(25), 2 * detail.outline_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Grey(25));
   for (const CubeFace& face : kCubeFaces) {
     if (view.FacesViewer(face)) painter.drawPolygon(view.FaceOutline(face));
@@ -295,7 +295,7 @@ void DrawOutlineBacking(QPainter& painter, const CubeView& view, const CubeDetai
 
 // The visible faces of the cube, with a dark rim if asked.
 void DrawCube(QPainter& painter, const CubeView& view, const CubeDetail& detail) {
-  if (detail.outlineWidth > 0) DrawOutlineBacking(painter, view, detail);
+  if (detail.outline_width > 0) DrawOutlineBacking(painter, view, detail);
   for (const CubeFace& face : kCubeFaces) {
     if (view.FacesViewer(face)) DrawCubeFace(painter, view, face, detail);
   }
@@ -376,9 +376,9 @@ QRectF SatelliteBounds(const CubeDetail& detail) {
       for (const float z : {-kHalfEdge, kHalfEdge}) points << view.Project(QVector3D(x, y, z));
     }
   }
-  if (detail.antennaLength > 0) {
+  if (detail.antenna_length > 0) {
     for (const Antenna& antenna : kAntennas) {
-      points << view.Project(AntennaTip(antenna, detail.antennaLength));
+      points << view.Project(AntennaTip(antenna, detail.antenna_length));
     }
   }
   return points.boundingRect();
@@ -399,20 +399,20 @@ QPixmap RenderIcon(int size) {
 // The satellite scaled to fill the square, with as much detail as the size shows.
 void PaintProgramIcon(QPainter& painter, int size) {
   const bool antennas = size >= kSmallestIconWithAntennas;
-  const qreal outlineWidth = std::max(1.0, size / 64.0);
-  const qreal antennaWidth = std::max(1.0, size / 110.0);
+  const qreal outline_width = std::max(1.0, size / 64.0);
+  const qreal antenna_width = std::max(1.0, size / 110.0);
   const FaceDetail faces = size >= kSmallestIconWithCells       ? FaceDetail::kSolarCells
                            : size >= kSmallestIconWithCellLines ? FaceDetail::kCellLines
                                                                 : FaceDetail::kPlain;
   const CubeDetail detail{faces,        size >= kSmallestIconWithCamera,
-                          outlineWidth, antennas ? kIconAntennaLength : 0.0,
-                          antennaWidth, kIconAntennaGrey};
+                          outline_width, antennas ? kIconAntennaLength : 0.0,
+                          antenna_width, kIconAntennaGrey};
   const QRectF bounds = SatelliteBounds(detail);
-  const qreal room = size * (1 - 2 * kIconMargin) - outlineWidth;
-  const qreal pixelsPerMm = room / std::max(bounds.width(), bounds.height());
-  const QPointF centre = QPointF(size / 2.0, size / 2.0) - bounds.center() * pixelsPerMm;
+  const qreal room = size * (1 - 2 * kIconMargin) - outline_width;
+  const qreal pixels_per_mm = room / std::max(bounds.width(), bounds.height());
+  const QPointF centre = QPointF(size / 2.0, size / 2.0) - bounds.center() * pixels_per_mm;
   painter.setRenderHint(QPainter::Antialiasing);
-  DrawSatellite(painter, CubeView(centre, pixelsPerMm), detail);
+  DrawSatellite(painter, CubeView(centre, pixels_per_mm), detail);
 }
 
 QPixmap CubeSatellitePicture(QSize size) {
