@@ -139,9 +139,8 @@ bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
 
 void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
   const bool bars = BarMode();
-  series_setting_ = bars ? kBarSeriesSetting : kLineSeriesSetting;
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
-  series_->setPen(SeriesPen(series_setting_, kSeriesColor));
+  series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
 
   const int count = store.RecordCount();
   QVector<double> keys(count);

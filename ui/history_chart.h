@@ -30,7 +30,6 @@ class HistoryChart : public QObject {
 
   // What the last fill wrote: the series (bars or line), its setting and rows.
   bool ShowsBars() const;
-  float SeriesSetting() const { return series_setting_; }
   int RowCount() const;
   double RowKey(int row) const;  // row 1..RowCount()
   double RowValue(int row) const;
@@ -48,7 +47,6 @@ class HistoryChart : public QObject {
   QCPAbstractPlottable* series_ = nullptr;
   QCheckBox* mode_check_;
   QCheckBox* refill_check_;
-  float series_setting_ = 0;
 };
 
 }  // namespace zk5

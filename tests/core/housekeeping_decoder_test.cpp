@@ -14,9 +14,9 @@ namespace {
 using fixtures::FrameFilledWith;
 using fixtures::FrameWith;
 
-const TelemetryRecord& Decode(const FrameBytes& frame) {
-  static RecordStore store;
-  store.ResetRecordStore();
+// The record the frame decodes into, a copy of its own.
+TelemetryRecord Decode(const FrameBytes& frame) {
+  RecordStore store;
   DecodeHousekeeping(frame, store);
   return *store.RecordAt(1);
 }

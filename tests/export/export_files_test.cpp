@@ -160,10 +160,16 @@ TEST(ExportCsvTable, GermanSeparator) {
   EXPECT_TRUE(CrLfLines(ReadFile(dir.PathOf("pass.csv")))[3].starts_with("12,00;3456,00;7,00;8,23;"));
 }
 
+// Without an input path an export would be named ".csv" in the working
+// folder: nothing may be written there.
 TEST(Exports, NoInputFileTouchesNothing) {
   TempDir dir;
+  const std::filesystem::path working_folder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.PathOf(""));
   EXPECT_EQ(ExportCsvTable("", ChannelTableNames(), ThreeRecords(), "."), "no input file");
   EXPECT_EQ(ExportTlmReport("", PanelRowsOf(TelemetryRecord{}, ".")), "no input file");
+  std::filesystem::current_path(working_folder);
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST(Exports, UnwritablePathIsReportedAsNotWritten) {

@@ -29,6 +29,15 @@ struct LoadedWindow {
     user::ShowForInput(window);
   }
   HistoryChart& Chart() { return *window.findChild<HistoryChart*>(); }
+  // The pen the chart draws its series with: none for bars (a setting of 1,
+  // a hundredth of a pixel), a line one pixel wide (a setting of 100).
+  QPen SeriesPen() {
+    QCustomPlot* plot = Chart().Plot();
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+      if (plot->plottable(i)->visible()) return plot->plottable(i)->pen();
+    }
+    return QPen();
+  }
   QCheckBox* Check(const char* name) { return window.findChild<QCheckBox*>(name); }
   // Check1 lies on the chart frame's bottom edge: only its top row can be hit.
   void ClickCheck(const char* name) {
@@ -52,7 +61,7 @@ struct LoadedWindow {
 TEST(HistoryChart, ChartsThePacketCounterOfEveryRecordAfterALoad) {
   LoadedWindow w(17);
   EXPECT_TRUE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.Chart().SeriesSetting(), 1.0f);
+  EXPECT_EQ(w.SeriesPen().style(), Qt::NoPen);
   w.ExpectRowsOfChannel(1);
 
   user::Click(w.window.findChild<QRadioButton*>(ControlName("Option1", 3)));
@@ -63,7 +72,7 @@ TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
   LoadedWindow w(17);
   w.ClickCheck("Check2");
   EXPECT_FALSE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.Chart().SeriesSetting(), 100.0f);
+  EXPECT_EQ(w.SeriesPen().widthF(), 1.0);
   w.ExpectRowsOfChannel(1);
 
   w.ClickCheck("Check1");  // refills in the same mode
@@ -72,7 +81,7 @@ TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
 
   w.ClickCheck("Check2");
   EXPECT_TRUE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.Chart().SeriesSetting(), 1.0f);
+  EXPECT_EQ(w.SeriesPen().style(), Qt::NoPen);
   w.ExpectRowsOfChannel(1);
 }
 
@@ -81,7 +90,7 @@ TEST(HistoryChart, BeforeAnyLoadAClickChartsNothing) {
   w.ClickCheck("Check2");
   EXPECT_EQ(w.window.SelectedChannel(), 0);
   EXPECT_EQ(w.Chart().RowCount(), 0);
-  EXPECT_EQ(w.Chart().SeriesSetting(), 100.0f);
+  EXPECT_EQ(w.SeriesPen().widthF(), 1.0);
 }
 
 TEST(HistoryChart, ThousandsOfBarsLeaveNoGapsAndFollowTheirValues) {
@@ -241,12 +250,15 @@ TEST(HistoryChart, RecordLabelsFollowTheAxisWhenTheValueLabelsWiden) {
   }
 }
 
+// What a person sees of the check boxes: Check2 whole, over the chart's
+// bottom-right corner; of Check1 only the top pixel row, on the frame's edge.
 TEST(HistoryChart, CheckBoxesSitOnTheFrameEdge) {
   LoadedWindow w(0);
   const QGroupBox* frame = w.window.findChild<QGroupBox*>("Frame1");
-  EXPECT_EQ(w.Check("Check2")->geometry(), QRect(664, 280, 25, 17));
-  EXPECT_EQ(w.Check("Check1")->geometry(), QRect(664, 304, 25, 17));
-  EXPECT_EQ(frame->height() - w.Check("Check1")->y(), 1);  // only its top row lies inside the frame
+  const QRect inside = frame->rect();
+  EXPECT_EQ(w.Check("Check2")->geometry().intersected(inside), w.Check("Check2")->geometry());
+  EXPECT_TRUE(w.Check("Check2")->geometry().intersects(w.Chart().Plot()->geometry()));
+  EXPECT_EQ(w.Check("Check1")->geometry().intersected(inside).height(), 1);
 }
 
 }  // namespace

@@ -57,10 +57,11 @@ TEST(ReadConfiguration, LastLineWinsAndLineEndsMayBeCrLf) {
   EXPECT_EQ(settings.image_path, "/two/");
   EXPECT_FALSE(settings.button_shown);
 
-  TempDir empty;
-  SnapshotSettings defaults = DefaultSnapshotSettings("/opt/zk5");
-  ReadConfiguration("/opt/zk5", defaults);
-  EXPECT_EQ(defaults.image_path, "/opt/zk5/");
+  TempDir without_conf_ini;
+  const std::string program_dir = without_conf_ini.PathOf("");
+  SnapshotSettings defaults = DefaultSnapshotSettings(program_dir);
+  ReadConfiguration(program_dir, defaults);
+  EXPECT_EQ(defaults.image_path, program_dir + "/");
   EXPECT_TRUE(defaults.button_shown);
 }
 
