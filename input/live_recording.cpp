@@ -1,13 +1,31 @@
 #include "input/live_recording.h"
 
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 
 #include "input/kiss_writer.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace zk5 {
+namespace {
+
+// The calendar time in UTC of a time since 1970.
+std::tm UtcCalendar(std::time_t seconds) {
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &seconds);
+#else
+  gmtime_r(&seconds, &utc);
+#endif
+  return utc;
+}
+
+}  // namespace
 
 LiveRecording::LiveRecording(const std::string& path) : path_(path) {
   std::error_code error;
@@ -63,14 +81,18 @@ void LiveRecording::WriteUntilStopped() {
 }
 
 std::string LiveRecordingName(std::int64_t start_ms) {
-  const std::time_t seconds = static_cast<std::time_t>(start_ms / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
+  const std::tm utc = UtcCalendar(static_cast<std::time_t>(start_ms / 1000));
   char name[40];
   std::strftime(name, sizeof name, "zabrelk5_%Y%m%d_%H%M%S.kss", &utc);
   return name;
 }
 
-bool SyncToDisk(std::FILE* file) { return std::fflush(file) == 0 && ::fdatasync(::fileno(file)) == 0; }
+bool SyncToDisk(std::FILE* file) {
+#ifdef _WIN32
+  return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+#else
+  return std::fflush(file) == 0 && ::fdatasync(::fileno(file)) == 0;
+#endif
+}
 
 }  // namespace zk5
