@@ -2,8 +2,8 @@
 // would through "Open Kissfile" or "Open TextFile", shows one tab and saves a
 // picture of the window. Used to keep docs/window.png up to date.
 //
-//   window-screenshot (--kiss | --text) [--tab N] [--channel C] [--line]
-//                     [--panel P] [--record R] OUT.png FILE...
+//   window-screenshot (--kiss | --text | --satnogs) [--tab N] [--channel C]
+//                     [--line] [--time-axis] [--panel P] [--record R] OUT.png FILE...
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <cstdio>
 
+#include "ui/history_chart.h"
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addOption({"kiss", "The FILEs are KISS captures."});
   parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"satnogs", "The FILEs are SatNOGS frame exports."});
+  parser.addOption({"time-axis", "Chart the records over their reception times."});
   parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
   parser.addOption({"channel", "The channel to select after the load.", "C"});
   parser.addOption({"line", "Show the chart as a line (untick Check2)."});
@@ -39,10 +42,13 @@ int main(int argc, char* argv[]) {
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
   window.show();
   if (!arguments.isEmpty()) {
-    window.LoadCaptureFiles(parser.isSet("text") ? zk5::CaptureKind::kHexText : zk5::CaptureKind::kKiss);
+    window.LoadCaptureFiles(parser.isSet("text")      ? zk5::CaptureKind::kHexText
+                            : parser.isSet("satnogs") ? zk5::CaptureKind::kSatnogs
+                                                      : zk5::CaptureKind::kKiss);
   }
   if (parser.isSet("channel")) window.SelectChannel(parser.value("channel").toInt());
   if (parser.isSet("line")) window.findChild<QCheckBox*>("Check2")->click();
+  if (parser.isSet("time-axis")) window.findChild<zk5::HistoryChart*>()->TimeAxisAction()->trigger();
   if (parser.isSet("panel")) {
     window.findChild<QRadioButton*>(QString("Option2_%1").arg(parser.value("panel")))->click();
   }
