@@ -34,6 +34,7 @@ BatchOutcome TelemetrySession::LoadSatnogsBatch(const std::vector<std::string>& 
     batch.EndOfFile();
   }
   outcome.satnogs = batch.DecodeInto(store_, listener);
+  if (listener.StopRequested()) return outcome;
   for (std::size_t i = 0; i < paths.size(); ++i) listener.FileFinished();
   return outcome;
 }
