@@ -23,17 +23,21 @@ std::optional<QString> ReadFileOptions(const QCommandLineParser& parser, Options
   for (const char* live_only : {"record-to", "duration", "idle-flush"}) {
     if (parser.isSet(live_only)) return QString("--%1 goes with --kiss-tcp or --kiss-serial").arg(live_only);
   }
-  if (parser.isSet("kiss") == parser.isSet("text")) return "give exactly one of --kiss and --text";
+  const int kinds_given = int{parser.isSet("kiss")} + int{parser.isSet("text")} + int{parser.isSet("satnogs")};
+  if (kinds_given != 1) return "give exactly one of --kiss, --text and --satnogs";
   if (parser.positionalArguments().isEmpty()) return "no capture FILE given";
-  options.kind = parser.isSet("kiss") ? CaptureKind::kKiss : CaptureKind::kHexText;
+  options.kind = parser.isSet("kiss")   ? CaptureKind::kKiss
+                 : parser.isSet("text") ? CaptureKind::kHexText
+                                        : CaptureKind::kSatnogs;
   for (const QString& file : parser.positionalArguments()) options.files.push_back(LocalPath(file));
   return std::nullopt;
 }
 
 std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options& options) {
   if (parser.isSet("kiss-tcp") && parser.isSet("kiss-serial")) return "give one of --kiss-tcp and --kiss-serial";
-  if (parser.isSet("kiss") || parser.isSet("text") || !parser.positionalArguments().isEmpty())
-    return "a live run reads no FILE: give no --kiss, --text or FILE with --kiss-tcp or --kiss-serial";
+  if (parser.isSet("kiss") || parser.isSet("text") || parser.isSet("satnogs") ||
+      !parser.positionalArguments().isEmpty())
+    return "a live run reads no FILE: give no --kiss, --text, --satnogs or FILE with --kiss-tcp or --kiss-serial";
   if (parser.isSet("kiss-tcp")) {
     options.tnc = ParseTcpAddress(parser.value("kiss-tcp").toStdString());
     if (!options.tnc) return "--kiss-tcp needs HOST:PORT (an IPv6 host in brackets), the port 1 to 65535";
@@ -59,8 +63,9 @@ std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options
 
 std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Options& options) {
   if (parser.isSet("tlm") != parser.isSet("record")) return "--tlm and --record go together";
-  for (const auto& [name, path] : {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
-                                   std::pair{"tlm", &options.tlm_path}}) {
+  for (const auto& [name, path] :
+       {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
+        std::pair{"csv-times", &options.csv_times_path}, std::pair{"tlm", &options.tlm_path}}) {
     if (!parser.isSet(name)) continue;
     *path = LocalPath(parser.value(name));
     if (path->empty()) return QString("--%1 needs a path, or - for standard output").arg(name);
@@ -79,8 +84,10 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       "Decodes Zabrel-K5 telemetry captures. The FILEs are read in the order given into one\n"
       "store, as one batch, exactly as the window's batch load of that kind reads them.\n"
-      "Without --json, --csv or --tlm the CSV table goes beside the last FILE, as the\n"
-      "window's \"Write CSV File\" writes it.\n"
+      "SatNOGS exports are decoded as one batch in time order, a frame heard again by\n"
+      "another station within 10 minutes dropped.\n"
+      "Without --json, --csv, --csv-times or --tlm the CSV table goes beside the last\n"
+      "FILE, as the window's \"Write CSV File\" writes it.\n"
       "\n"
       "Live: with --kiss-tcp or --kiss-serial instead of FILEs it decodes what a TNC\n"
       "receives until SIGINT or SIGTERM, or for --duration seconds, reconnecting whenever\n"
@@ -93,6 +100,7 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addVersionOption();
   parser.addOption({"kiss", "The FILEs are KISS captures."});
   parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"satnogs", "The FILEs are SatNOGS frame exports (YYYY-MM-DD HH:MM:SS|HEX lines)."});
   parser.addOption({"kiss-tcp", "Decode live from the KISS TCP port of a TNC at <HOST:PORT>.", "HOST:PORT"});
   parser.addOption(
       {"kiss-serial", "Decode live from a KISS TNC on the serial line <DEVICE[:BAUD]> (9600 Bd).", "DEVICE[:BAUD]"});
@@ -105,6 +113,10 @@ void DescribeOptions(QCommandLineParser& parser) {
       {"idle-flush", "Live: write the latest record to --json when no frame has come for <seconds> (5).", "seconds"});
   parser.addOption({"json", "Write the records as JSON Lines to <path> (- for standard output).", "path"});
   parser.addOption({"csv", "Write the CSV table to <path> (- for standard output).", "path"});
+  parser.addOption({"csv-times",
+                    "Write the CSV table with a first column of reception times (UTC) to <path> "
+                    "(- for standard output).",
+                    "path"});
   parser.addOption({"tlm", "Write the TLM report of record --record to <path> (- for standard output).", "path"});
   parser.addOption({"record", "The record the TLM report shows, 1 to the number of records.", "N"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");

@@ -28,6 +28,7 @@ struct Options {
 
   std::string json_path;  // each output: empty when not asked for
   std::string csv_path;
+  std::string csv_times_path;  // the CSV table with a first column of reception times
   std::string tlm_path;
   int tlm_record = 0;
 };

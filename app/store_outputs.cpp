@@ -31,6 +31,11 @@ bool WriteTableAndReport(const Options& options, const RecordStore& store) {
     written &= WriteOutput(options.csv_path,
                            [&](OutputFile& out) { WriteCsvTable(ChannelTableNames(), store, separator, out); });
   }
+  if (!options.csv_times_path.empty()) {
+    written &= WriteOutput(options.csv_times_path, [&](OutputFile& out) {
+      WriteCsvTable(ChannelTableNames(), store, separator, out, TimeColumn::kWith);
+    });
+  }
   if (!options.tlm_path.empty()) {
     written &= WriteOutput(options.tlm_path, [&](OutputFile& out) {
       out.Write(TlmReportText(PanelRowsOf(*store.RecordAt(options.tlm_record), separator)));

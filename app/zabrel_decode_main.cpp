@@ -1,10 +1,10 @@
 // zabrel-decode: the decoder without its window, for ground-station pipelines.
 //
-//   zabrel-decode (--kiss | --text) [--json PATH] [--csv PATH]
-//                 [--tlm PATH --record N] FILE...
+//   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
+//                 [--csv-times PATH] [--tlm PATH --record N] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS]
-//                 [--json PATH] [--csv PATH] [--tlm PATH --record N]
+//                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
@@ -33,7 +33,8 @@ class CountingListener : public QuietLoadListener {
 };
 
 bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path) {
-  if (options.json_path.empty() && options.csv_path.empty() && options.tlm_path.empty()) {
+  if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
+      options.tlm_path.empty()) {
     const std::string status = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintError(status);
     return status.ends_with(" has been written");
@@ -51,6 +52,8 @@ std::string Summary(const Options& options, const RecordStore& store, const Coun
                         std::to_string(options.files.size()) + " files";
   if (options.kind == CaptureKind::kKiss)
     summary += ", " + std::to_string(listener.accepted_frames) + " frames accepted";
+  if (options.kind == CaptureKind::kSatnogs)
+    summary += ", " + std::to_string(outcome.satnogs.decoded) + " frames decoded, " + SatnogsCountsText(outcome.satnogs);
   return summary;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/experiment_decoder.h"
 #include "core/frame_bytes.h"
@@ -25,6 +26,14 @@ inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, RecordStore& st
   } else {
     DecodeExperiment(frame, store);
   }
+}
+
+// As above, for a frame received at `received_ms` (or kUnknownTime): a
+// housekeeping frame gives the record it begins that time; an experiment
+// frame leaves the time of the record it writes into as it is.
+inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, std::int64_t received_ms, RecordStore& store) {
+  DecodeFrame(kind, frame, store);
+  if (kind == FrameKind::kHousekeeping) store.LatestRecord()->received_ms = received_ms;
 }
 
 }  // namespace zk5

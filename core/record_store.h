@@ -23,7 +23,8 @@ class RecordStore {
   // Record i for 1 <= i <= RecordCount(); nullptr for any other i.
   const TelemetryRecord* RecordAt(int i) const;
 
-  // Adds record RecordCount() + 1, all zeros, and gives it for writing.
+  // Adds record RecordCount() + 1, its values all zero and its reception
+  // time unknown, and gives it for writing.
   TelemetryRecord& AppendRecord();
 
   // The record with the highest number, or nullptr while the store is empty.

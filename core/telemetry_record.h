@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/channel_table.h"
+#include "core/reception_time.h"
 
 namespace zk5 {
 
@@ -28,6 +29,11 @@ struct IvCurve {
 struct TelemetryRecord {
   std::array<double, kChannelCount> values{};   // indexed by channel
   std::array<IvCurve, kIvCurveCount> curves{};  // curve 1 (ZpXp) is curves[0]
+  // When the housekeeping frame that began the record was received, in
+  // milliseconds since 1970 UTC; kUnknownTime where the capture does not say.
+  std::int64_t received_ms = kUnknownTime;
+
+  bool HasReceptionTime() const { return received_ms != kUnknownTime; }
 };
 
 }  // namespace zk5

@@ -19,7 +19,13 @@ std::array<std::string, kChannelCount> ChannelTableNames() {
 
 namespace {
 
-void AppendHeader(ChannelNames names, std::string& text) {
+constexpr std::string_view kTimeColumnName = "time (UTC)";
+
+void AppendHeader(ChannelNames names, TimeColumn times, std::string& text) {
+  if (times == TimeColumn::kWith) {
+    text += kTimeColumnName;
+    text += ';';
+  }
   for (const std::string& name : names) {
     text += name;
     text += ';';
@@ -27,7 +33,12 @@ void AppendHeader(ChannelNames names, std::string& text) {
   text += "\r\n";
 }
 
-void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, std::string& text) {
+void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times,
+                      std::string& text) {
+  if (times == TimeColumn::kWith) {
+    if (record.HasReceptionTime()) text += FormatUtcTime(record.received_ms);
+    text += ';';
+  }
   for (const double value : record.values) {
     text += FormatFixed2(value, decimal_separator);
     text += ';';
@@ -76,13 +87,13 @@ std::string RunWhileListening(const std::function<std::string(ExportListener&)>&
 }  // namespace
 
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
-                   ExportListener& listener) {
+                   ExportListener& listener, TimeColumn times) {
   constexpr std::size_t kBlockSize = 1 << 16;
   const int total = store.RecordCount();
   std::string text;
-  AppendHeader(names, text);
+  AppendHeader(names, times, text);
   for (int r = 1; r <= total; ++r) {
-    AppendRecordLine(*store.RecordAt(r), decimal_separator, text);
+    AppendRecordLine(*store.RecordAt(r), decimal_separator, times, text);
     if (text.size() >= kBlockSize) {
       output.Write(text);
       text.clear();
@@ -96,19 +107,24 @@ bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
 }
 
 void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output) {
+                   OutputFile& output, TimeColumn times) {
   QuietExportListener quiet;
-  WriteCsvTable(names, store, decimal_separator, output, quiet);
+  WriteCsvTable(names, store, decimal_separator, output, quiet, times);
+}
+
+std::string CsvExportPath(const std::string& input_path, TimeColumn times) {
+  return ExportPath(input_path, times == TimeColumn::kWith ? "_times.csv" : ".csv");
 }
 
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, ExportListener& listener) {
+                           std::string_view decimal_separator, ExportListener& listener, TimeColumn times) {
   if (input_path.empty()) return std::string(kNoInputFile);
-  const std::string path = ExportPath(input_path, ".csv");
+  const std::string path = CsvExportPath(input_path, times);
   OutputFile output(path);
   return RunWhileListening(
       [&](ExportListener& relay) {
-        if (WriteCsvTable(names, store, decimal_separator, output, relay)) return ExportStatus(path, output.Commit());
+        if (WriteCsvTable(names, store, decimal_separator, output, relay, times))
+          return ExportStatus(path, output.Commit());
         output.Discard();
         return ExportStatus(path, false);
       },
@@ -116,9 +132,9 @@ std::string ExportCsvTable(const std::string& input_path, ChannelNames names, co
 }
 
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator) {
+                           std::string_view decimal_separator, TimeColumn times) {
   QuietExportListener quiet;
-  return ExportCsvTable(input_path, names, store, decimal_separator, quiet);
+  return ExportCsvTable(input_path, names, store, decimal_separator, quiet, times);
 }
 
 }  // namespace zk5

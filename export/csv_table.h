@@ -5,6 +5,13 @@
 //
 //   bootcounter attempt;packet counter;...;TFSC_ZmYp_T;
 //   12.00;3456.00;7.00;8.23;...;-233.56;
+//
+// The table with times has a first column "time (UTC)": each record's
+// reception time as JSON Lines write it, empty where it is unknown.
+//
+//   time (UTC);bootcounter attempt;packet counter;...;TFSC_ZmYp_T;
+//   2026-12-13T01:02:03.456Z;12.00;3456.00;7.00;8.23;...;-233.56;
+//   ;13.00;3457.00;7.00;8.25;...;-233.56;
 
 #include <array>
 #include <span>
@@ -20,6 +27,8 @@ namespace zk5 {
 
 using ChannelNames = std::span<const std::string, kChannelCount>;
 
+enum class TimeColumn { kWithout, kWith };
+
 // The names of the channel table, as the value panel's name labels show them.
 std::array<std::string, kChannelCount> ChannelTableNames();
 
@@ -27,11 +36,15 @@ std::array<std::string, kChannelCount> ChannelTableNames();
 // after each block how many records are written. False when the listener
 // stopped it before the end; the output then holds only a part of the table.
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
-                   ExportListener& listener);
+                   ExportListener& listener, TimeColumn times = TimeColumn::kWithout);
 void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output);
+                   OutputFile& output, TimeColumn times = TimeColumn::kWithout);
 
-// Writes the table beside the capture read last and gives the status text:
+// Where the window writes the table of a capture: beside it as <name>.csv,
+// the table with times as <name>_times.csv, so neither replaces the other.
+std::string CsvExportPath(const std::string& input_path, TimeColumn times);
+
+// Writes the table to CsvExportPath and gives the status text:
 // "<path> has been written", "<path> could not be written", or
 // "no input file" (nothing touched) before the first load. An export the
 // listener stops is discarded ("could not be written"): an earlier file of
@@ -39,8 +52,9 @@ void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
 // written on a helper thread, which only reads the store; the listener is
 // called on this thread, every millisecond until the export ends.
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, ExportListener& listener);
+                           std::string_view decimal_separator, ExportListener& listener,
+                           TimeColumn times = TimeColumn::kWithout);
 std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator);
+                           std::string_view decimal_separator, TimeColumn times = TimeColumn::kWithout);
 
 }  // namespace zk5

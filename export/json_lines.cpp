@@ -11,11 +11,23 @@ void AppendNumber(double value, std::string& out) {
   out.append(digits, result.ptr);
 }
 
+void AppendTime(const TelemetryRecord& record, std::string& out) {
+  if (!record.HasReceptionTime()) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  out += FormatUtcTime(record.received_ms);
+  out += '"';
+}
+
 }  // namespace
 
 void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out) {
   out += "{\"record\":";
   out += std::to_string(record_number);
+  out += ",\"time\":";
+  AppendTime(record, out);
   out += ",\"values\":[";
   for (std::size_t c = 0; c < record.values.size(); ++c) {
     if (c > 0) out += ',';

@@ -8,7 +8,9 @@
 namespace zk5 {
 
 // One record as a JSON object on one line (with its line feed):
-//   {"record":r,"values":[v0,...,v73],"iv":[[[current,voltage],...8],...4]}
+//   {"record":r,"time":"2026-12-13T01:02:03.456Z","values":[v0,...,v73],
+//    "iv":[[[current,voltage],...8],...4]}
+// The time is the record's reception time in UTC, null when unknown.
 // Currents in microampere, voltages in millivolt, curves ZpXp, ZpXm, ZmYm,
 // ZmYp. Every number is written in its shortest form that reads back as the
 // same double.

@@ -33,27 +33,37 @@ class CaptureFile {
   bool ended_ = false;
 };
 
-// The frame of both readers: tells the listener of every block of the file
-// and hands it to `consume` with an event pass after it, then runs `at_end`
-// and tells the listener that the file is finished. A file that cannot be opened is finished at
-// once (false); a load the listener stops ends without finishing the file.
-template <class Consume, class AtEnd>
-bool ReadCaptureBlocks(const std::string& path, LoadListener& listener, std::vector<char>& block_buffer,
-                       Consume&& consume, AtEnd&& at_end) {
+enum class FileRead { kUnopened, kStopped, kToTheEnd };
+
+// Reads a whole file for a reader: tells the listener of every block and
+// hands it to `consume` with an event pass after it. A load the listener
+// stops ends after the current block.
+template <class Consume>
+FileRead ReadCaptureFile(const std::string& path, LoadListener& listener, std::vector<char>& block_buffer,
+                         Consume&& consume) {
   CaptureFile file(path);
-  if (!file.IsOpen()) {
-    listener.FileFinished();
-    return false;
-  }
+  if (!file.IsOpen()) return FileRead::kUnopened;
   for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
     listener.BlockRead(block.size());
     consume(block);
     listener.PassPendingEvents();
-    if (listener.StopRequested()) return true;
+    if (listener.StopRequested()) return FileRead::kStopped;
   }
-  at_end();
+  return FileRead::kToTheEnd;
+}
+
+// The frame of both readers: reads the file as ReadCaptureFile does, then
+// runs `at_end` and tells the listener that the file is finished. A file
+// that cannot be opened is finished at once (false); a load the listener
+// stops ends without finishing the file.
+template <class Consume, class AtEnd>
+bool ReadCaptureBlocks(const std::string& path, LoadListener& listener, std::vector<char>& block_buffer,
+                       Consume&& consume, AtEnd&& at_end) {
+  const FileRead read = ReadCaptureFile(path, listener, block_buffer, consume);
+  if (read == FileRead::kStopped) return true;
+  if (read == FileRead::kToTheEnd) at_end();
   listener.FileFinished();
-  return true;
+  return read != FileRead::kUnopened;
 }
 
 }  // namespace zk5

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "core/frame_kind.h"
 #include "input/capture_file.h"
@@ -12,18 +13,11 @@
 namespace zk5 {
 namespace {
 
-constexpr std::uint8_t kSkippedCommand = 9;
-constexpr std::size_t kSourceCallsignOffset = 8;  // in the unescaped frame, command byte at 0
+constexpr std::size_t kSourceCallsignOffset = 7;  // in the AX.25 frame
 constexpr std::string_view kSatelliteCallsign = "ZBRLK5";
-// Command byte, both addresses, and nothing less: the source SSID byte is the
-// last byte a frame must reach to be examined.
-constexpr std::size_t kMinFrameBytes = 15;
-
-bool FromSatellite(std::span<const std::uint8_t> kiss_frame) {
-  const auto callsign = kiss_frame.subspan(kSourceCallsignOffset, kSatelliteCallsign.size());
-  return std::equal(callsign.begin(), callsign.end(), kSatelliteCallsign.begin(),
-                    [](std::uint8_t shifted, char c) { return (shifted >> 1) == static_cast<std::uint8_t>(c); });
-}
+// Both addresses, and nothing less: the source SSID byte is the last byte a
+// frame must reach to be examined.
+constexpr std::size_t kMinAx25Bytes = 14;
 
 // The count a KISS frame has: its unescaped bytes and the closing FEND.
 int KissCount(std::size_t length) {
@@ -32,11 +26,25 @@ int KissCount(std::size_t length) {
 
 }  // namespace
 
+bool FromSatellite(std::span<const std::uint8_t> ax25) {
+  if (ax25.size() < kMinAx25Bytes) return false;
+  const auto callsign = ax25.subspan(kSourceCallsignOffset, kSatelliteCallsign.size());
+  return std::equal(callsign.begin(), callsign.end(), kSatelliteCallsign.begin(),
+                    [](std::uint8_t shifted, char c) { return (shifted >> 1) == static_cast<std::uint8_t>(c); });
+}
+
 std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std::uint8_t> kiss_frame) {
-  if (kiss_frame.size() < kMinFrameBytes) return std::nullopt;
-  if (kiss_frame[0] == kSkippedCommand) return std::nullopt;
-  if (!FromSatellite(kiss_frame)) return std::nullopt;
-  return kiss_frame.subspan(1);
+  if (kiss_frame.empty() || kiss_frame[0] == kTimestampCommand) return std::nullopt;
+  const auto ax25 = kiss_frame.subspan(1);
+  if (!FromSatellite(ax25)) return std::nullopt;
+  return ax25;
+}
+
+std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length) {
+  if (length != 1 + kTimestampBytes) return kUnknownTime;
+  std::uint64_t time = 0;
+  for (const std::uint8_t byte : kiss_frame.subspan(1, kTimestampBytes)) time = time << 8 | byte;
+  return PlausibleTimeOrUnknown(static_cast<std::int64_t>(time));
 }
 
 // "00 " to "FF ", one entry per byte value.
@@ -57,20 +65,35 @@ void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
   }
 }
 
-void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length) {
+void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms) {
   if (const auto ax25 = SatelliteFrame(kiss_frame)) {
     listener_.KissFrameAccepted(KissCount(length), *ax25);
     frame_.Assign(*ax25);
     const bool housekeeping = length == static_cast<std::size_t>(kHousekeepingFrameBytes) + 1;
-    zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, store_);
+    zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, received_ms, store_);
   }
   listener_.PassPendingEvents();
 }
 
+// A timestamp is kept for the next frame, whatever that frame turns out to
+// be: a frame rejected, an experiment frame or a second timestamp uses it up.
 void KissStream::Feed(std::span<const char> block) {
+  deframer_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+                 [this](std::span<const std::uint8_t> kiss_frame, std::size_t length) {
+                   if (kiss_frame[0] == kTimestampCommand) {
+                     pending_time_ = TimestampOf(kiss_frame, length);
+                     listener_.PassPendingEvents();
+                     return;
+                   }
+                   DecodeFrame(kiss_frame, length, std::exchange(pending_time_, kUnknownTime));
+                 });
+}
+
+void KissStream::Feed(std::span<const char> block, std::int64_t received_ms) {
+  const std::int64_t time = PlausibleTimeOrUnknown(received_ms);
   deframer_.Feed(
       {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
-      [this](std::span<const std::uint8_t> kiss_frame, std::size_t length) { DecodeFrame(kiss_frame, length); });
+      [this, time](std::span<const std::uint8_t> kiss_frame, std::size_t length) { DecodeFrame(kiss_frame, length, time); });
 }
 
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,

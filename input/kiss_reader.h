@@ -15,6 +15,12 @@
 // and PID. Only frames from the satellite's callsign ZBRLK5 (any SSID) are
 // decoded. A frame's "count" is its length with the command byte and the
 // closing FEND: 124 for a 122-byte housekeeping frame.
+//
+// A timestamped capture has before a frame a timestamp frame: command byte 9
+// and 8 data bytes, the frame's reception time in milliseconds since
+// 1970-01-01 UTC, big-endian. A timestamp frame is never decoded; its time
+// goes to the frame right after it, and only to that one. A command-9 frame
+// of any other length is skipped and leaves the next frame without a time.
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "core/frame_bytes.h"
+#include "core/reception_time.h"
 #include "core/record_store.h"
 #include "input/load_listener.h"
 
@@ -34,6 +41,8 @@ inline constexpr std::uint8_t kFend = 0xC0;
 inline constexpr std::uint8_t kFesc = 0xDB;
 inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
+inline constexpr std::uint8_t kTimestampCommand = 9;
+inline constexpr std::size_t kTimestampBytes = 8;
 
 // Turns a byte stream into unescaped frames (command byte first), handed on
 // as on_frame(bytes, length). So that no file can make a frame take unbounded
@@ -111,29 +120,47 @@ class KissDeframer {
   bool escaped_ = false;    // the byte before was FESC
 };
 
+// True when an AX.25 frame reaches the end of its source address and that
+// address is the satellite's callsign ZBRLK5, under any SSID.
+bool FromSatellite(std::span<const std::uint8_t> ax25);
+
 // The AX.25 bytes of an unescaped KISS frame when it is one to decode: long
 // enough to hold the source address, not a command-9 frame, and from the
 // satellite. nullopt for any other frame.
 std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std::uint8_t> kiss_frame);
+
+// The time of an unescaped command-9 frame of `length` bytes: its 8 data
+// bytes read big-endian, or kUnknownTime when it has another length or the
+// time lies outside 1990-2100.
+std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length);
 
 // Appends a frame-log line: each byte as two upper-case hexadecimal digits
 // and a blank.
 void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out);
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
-// from the satellite is reported to the listener and decoded.
+// from the satellite is reported to the listener and decoded, and a
+// housekeeping frame gives the record it begins its reception time.
 class KissStream {
  public:
   KissStream(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {}
+
+  // A capture's bytes: a frame's time is that of the timestamp frame right
+  // before it in the stream.
   void Feed(std::span<const char> block);
+  // Bytes a TNC delivered at `received_ms`: every frame that ends in them
+  // was received then, as the live recording writes it before the frame;
+  // timestamp frames in the stream give no time.
+  void Feed(std::span<const char> block, std::int64_t received_ms);
 
  private:
-  void DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length);
+  void DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms);
 
   RecordStore& store_;
   LoadListener& listener_;
   KissDeframer deframer_;
   FrameBytes frame_;
+  std::int64_t pending_time_ = kUnknownTime;  // of a timestamp frame, for the frame after it
 };
 
 // Reads one KISS capture into the store, reporting every accepted frame, then

@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-namespace zk5 {
+#include "input/kiss_reader.h"
 
-inline constexpr std::uint8_t kTimestampCommand = 9;
+namespace zk5 {
 
 void AppendKissFrame(std::uint8_t command, std::span<const std::uint8_t> data, std::string& out);
 

@@ -27,13 +27,17 @@ class LiveDecoding {
   bool RecordTo(const std::string& path);
   const LiveRecording* Recording() const { return recording_.get(); }
 
+  // Bytes the link delivered at `received_ms` (milliseconds since 1970 UTC):
+  // a record a housekeeping frame among them begins gets that time, the
+  // time the recording writes before the frame.
   void Feed(std::span<const char> bytes, std::int64_t received_ms) {
     Record(bytes, received_ms);
-    Decode(bytes);
+    Decode(bytes, received_ms);
   }
-  // The two halves of Feed, for a caller that must put off the decoding.
+  // The two halves of Feed, for a caller that must put off the decoding; the
+  // decoding is given the time the bytes were recorded with.
   void Record(std::span<const char> bytes, std::int64_t received_ms);
-  void Decode(std::span<const char> bytes);
+  void Decode(std::span<const char> bytes, std::int64_t received_ms);
 
   // The link was lost: the frame in progress is dropped, never decoded or
   // recorded half.

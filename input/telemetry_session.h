@@ -5,15 +5,17 @@
 
 #include "core/record_store.h"
 #include "input/load_listener.h"
+#include "input/satnogs_export.h"
 
 namespace zk5 {
 
 // The kind of capture a load reads, chosen by the user's command and never
 // guessed from a file's name or content.
-enum class CaptureKind { kHexText, kKiss };
+enum class CaptureKind { kHexText, kKiss, kSatnogs };
 
 struct BatchOutcome {
   std::vector<std::string> unopened;  // files that could not be opened, in batch order
+  SatnogsCounts satnogs;              // of a batch of SatNOGS exports
 };
 
 // The state of one run of the decoder: the records of the current load, the
@@ -34,9 +36,15 @@ class TelemetrySession {
   // of the file before. A file that cannot be opened adds nothing and the
   // batch goes on with the next one. The batch ends early when the listener
   // asks it to stop.
+  //
+  // SatNOGS exports are read whole first and then decoded as one batch, in
+  // time order without duplicates (satnogs_export.h): each file is finished
+  // for the listener once the batch's records are in the store.
   BatchOutcome LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths, LoadListener& listener);
 
  private:
+  BatchOutcome LoadSatnogsBatch(const std::vector<std::string>& paths, LoadListener& listener);
+
   RecordStore store_;
   std::string input_path_;
   std::vector<char> block_buffer_;

@@ -58,8 +58,13 @@ std::string KissFrame(const std::vector<std::uint8_t>& frame, std::uint8_t comma
 GeneratedCapture GenerateCapture(const CaptureRecipe& recipe) {
   std::mt19937 rng(recipe.seed);
   GeneratedCapture capture;
+  std::int64_t reception_ms = recipe.first_reception_ms;
   auto add = [&](std::vector<std::uint8_t> frame) {
     if (recipe.kind == CaptureKind::kKiss) {
+      if (reception_ms != kUnknownTime) {
+        AppendKissTimestamp(reception_ms, capture.file_bytes);
+        reception_ms += recipe.reception_step_ms;
+      }
       capture.file_bytes += KissFrame(frame);
     } else {
       capture.file_bytes += HexTextLine(frame, recipe.logger_prefix) + recipe.line_end;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/reception_time.h"
 #include "input/telemetry_session.h"
 
 namespace zk5 {
@@ -19,6 +20,11 @@ struct CaptureRecipe {
   std::uint32_t seed = 1;
   bool logger_prefix = false;     // hex text: start each line with the logger's prefix
   std::string line_end = "\r\n";  // hex text
+  // KISS: a timestamp frame before every frame, the first at this time
+  // (milliseconds since 1970 UTC) and each later one `reception_step_ms`
+  // after the one before; none while it is kUnknownTime.
+  std::int64_t first_reception_ms = kUnknownTime;
+  std::int64_t reception_step_ms = 1000;
 };
 
 struct GeneratedCapture {

@@ -2,7 +2,7 @@
 // and demonstrations.
 //
 //   make-capture (--kiss | --text) [--records N] [--experiments K] [--seed S]
-//                [--prefix] [--lf] OUT
+//                [--prefix] [--lf] [--times FIRST_MS [--step MS]] OUT
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +29,10 @@ int main(int argc, char* argv[]) {
   parser.addOption({"seed", "Seed of the random bytes (default 1).", "S", "1"});
   parser.addOption({"prefix", "Hex text: start every line with the logger prefix."});
   parser.addOption({"lf", "Hex text: end lines with LF instead of CR LF."});
+  parser.addOption({"times",
+                    "KISS: a timestamp frame before every frame, the first at <ms> since 1970 UTC.", "ms"});
+  parser.addOption({"step", "KISS with --times: milliseconds from one frame to the next (default 1000).", "ms",
+                    "1000"});
   parser.addPositionalArgument("OUT", "The file to write, - for standard output.");
   parser.process(app);
 
@@ -40,8 +44,12 @@ int main(int argc, char* argv[]) {
   recipe.seed = parser.value("seed").toUInt(&seed_ok);
   recipe.logger_prefix = parser.isSet("prefix");
   recipe.line_end = parser.isSet("lf") ? "\n" : "\r\n";
+  bool times_ok = true, step_ok = true;
+  if (parser.isSet("times")) recipe.first_reception_ms = parser.value("times").toLongLong(&times_ok);
+  recipe.reception_step_ms = parser.value("step").toLongLong(&step_ok);
   if (parser.isSet("kiss") == parser.isSet("text") || parser.positionalArguments().size() != 1 || !records_ok ||
-      !experiments_ok || !seed_ok || recipe.housekeeping_frames < 0 || recipe.experiments_per_housekeeping < 0) {
+      !experiments_ok || !seed_ok || !times_ok || !step_ok || recipe.housekeeping_frames < 0 ||
+      recipe.experiments_per_housekeeping < 0) {
     std::fprintf(stderr, "make-capture: give --kiss or --text, whole numbers >= 0 and one OUT\n\n%s",
                  parser.helpText().toLocal8Bit().constData());
     return 2;

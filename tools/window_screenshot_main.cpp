@@ -3,8 +3,8 @@
 // "Connect to TNC..." does), shows one tab and saves a picture of the window.
 // Used to keep the pictures in docs/ up to date.
 //
-//   window-screenshot (--kiss | --text) [--tab N] [--channel C] [--line]
-//                     [--panel P] [--record R] OUT.png FILE...
+//   window-screenshot (--kiss | --text | --satnogs) [--tab N] [--channel C]
+//                     [--line] [--time-axis] [--panel P] [--record R] OUT.png FILE...
 //   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
 #include "input/tnc_link.h"
+#include "ui/history_chart.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -51,6 +52,8 @@ void Describe(QCommandLineParser& parser) {
   parser.addHelpOption();
   parser.addOption({"kiss", "The FILEs are KISS captures."});
   parser.addOption({"text", "The FILEs are hex-text captures."});
+  parser.addOption({"satnogs", "The FILEs are SatNOGS frame exports."});
+  parser.addOption({"time-axis", "Chart the records over their reception times."});
   parser.addOption({"live", "Connect to the KISS TCP port HOST:PORT instead of loading files.", "HOST:PORT"});
   parser.addOption({"records", "With --live: the picture is taken once N records have arrived.", "N"});
   parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
@@ -107,10 +110,13 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (!arguments.isEmpty()) {
-    window.LoadCaptureFiles(parser.isSet("text") ? zk5::CaptureKind::kHexText : zk5::CaptureKind::kKiss);
+    window.LoadCaptureFiles(parser.isSet("text")      ? zk5::CaptureKind::kHexText
+                            : parser.isSet("satnogs") ? zk5::CaptureKind::kSatnogs
+                                                      : zk5::CaptureKind::kKiss);
   }
   if (channel) window.SelectChannel(*channel);
   if (parser.isSet("line")) window.findChild<QCheckBox*>("Check2")->click();
+  if (parser.isSet("time-axis")) window.findChild<zk5::HistoryChart*>()->TimeAxisAction()->trigger();
   if (panel) window.findChild<QRadioButton*>(QString("Option2_%1").arg(*panel))->click();
   if (record) window.findChild<QScrollBar*>("HScroll1")->setValue(*record);
   window.findChild<QTabBar*>()->setCurrentIndex(tab);

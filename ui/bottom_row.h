@@ -1,7 +1,8 @@
 #pragma once
 
 // The bottom row of the window, left to right: the snapshot button, the status
-// line, the record counter and the navigation scroll bar.
+// line, the record's reception time (only while the record has one), the
+// record counter and the navigation scroll bar.
 
 #include <QRect>
 #include <QString>
@@ -20,6 +21,15 @@ inline constexpr QRect kNavigationGeometry{624, 664, 89, 25};
 // status line, which gives up as much of its width; the counter's right edge
 // stays put and it never gets narrower than usual.
 void ShowRecordCounter(QLineEdit* counter, QLineEdit* status_line, const QString& text);
+
+// Pixels between neighbouring boxes of the row.
+inline constexpr int kBottomRowGap = kRecordCounterGeometry.left() - kStatusLineGeometry.right() - 1;
+
+// Writes the record's reception time into the time box, which stands left of
+// the record counter, as wide as its text, and takes its room from the
+// status line; an empty text hides it and gives the status line its room
+// back. Called after ShowRecordCounter, whose place it keeps to.
+void ShowRecordTime(QLineEdit* time_box, const QLineEdit* counter, QLineEdit* status_line, const QString& text);
 
 // The pixels a one-line box needs around its text: QLineEdit keeps a margin
 // of 2 pixels on either side of the text, and one more keeps a glyph's

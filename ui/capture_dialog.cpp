@@ -11,8 +11,28 @@ namespace {
 constexpr char kAllFiles[] = "All Files (*.*)";
 
 QStringList FiltersOf(CaptureKind kind) {
-  if (kind == CaptureKind::kKiss) return {"KISS Files (*.kss)", "Text Files (*.txt)", kAllFiles};
-  return {"Text Files (*.txt)", kAllFiles};
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return {"KISS Files (*.kss)", "Text Files (*.txt)", kAllFiles};
+    case CaptureKind::kHexText:
+      return {"Text Files (*.txt)", kAllFiles};
+    case CaptureKind::kSatnogs:
+      break;
+  }
+  return {"SatNOGS Exports (*.csv)", kAllFiles};
+}
+
+// The title is the command that opened the dialog.
+QString TitleOf(CaptureKind kind) {
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return "Open Kissfile";
+    case CaptureKind::kHexText:
+      return "Open TextFile";
+    case CaptureKind::kSatnogs:
+      break;
+  }
+  return "Open SatNOGS Export";
 }
 
 // The dialog matches the pattern in parentheses, and "*.*" would only match
@@ -33,7 +53,7 @@ void MatchEveryFileForTheLastFilter(QFileDialog* dialog) {
 }  // namespace
 
 QFileDialog* MakeCaptureDialog(QWidget* parent, CaptureKind kind) {
-  auto* dialog = new QFileDialog(parent, kind == CaptureKind::kKiss ? "Open Kissfile" : "Open TextFile");
+  auto* dialog = new QFileDialog(parent, TitleOf(kind));
   // Qt's own dialog everywhere, so the filters behave alike on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::ExistingFiles);

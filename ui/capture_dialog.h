@@ -9,7 +9,7 @@ class QWidget;
 
 namespace zk5 {
 
-// The file-open dialog of the two open commands: several files may be
+// The file-open dialog of the three open commands: several files may be
 // chosen; the kind's filters are offered, the first selected, and the last,
 // "All Files (*.*)", lists every file, with or without a dot in its name.
 // The dialog is titled by the command that opened it.

@@ -44,20 +44,23 @@ void LiveReception::Stop() {
 
 void LiveReception::HoldDecoding(bool held) {
   held_ = held;
-  if (held_ || held_bytes_.isEmpty() || !decoding_) return;
-  decoding_->Decode({held_bytes_.constData(), static_cast<std::size_t>(held_bytes_.size())});
-  held_bytes_.clear();
+  if (held_ || held_blocks_.empty() || !decoding_) return;
+  for (const HeldBlock& block : held_blocks_) {
+    decoding_->Decode({block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())}, block.received_ms);
+  }
+  held_blocks_.clear();
   RefreshSoon();
 }
 
 void LiveReception::Receive(const QByteArray& bytes) {
   const std::span<const char> block(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  decoding_->Record(block, QDateTime::currentMSecsSinceEpoch());
+  const qint64 received_ms = QDateTime::currentMSecsSinceEpoch();
+  decoding_->Record(block, received_ms);
   if (held_) {
-    held_bytes_ += bytes;
+    held_blocks_.push_back({bytes, received_ms});
     return;
   }
-  decoding_->Decode(block);
+  decoding_->Decode(block, received_ms);
   const LiveRecording* recording = decoding_->Recording();
   if (recording && recording->Failed() && recording_note_.isEmpty()) {
     recording_note_ =

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/live_decoding.h"
 #include "input/load_listener.h"
@@ -62,9 +63,14 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
-  QString recording_note_;
+  QString recording_note_;  // said after every link status when the run is not recorded
   bool held_ = false;
-  QByteArray held_bytes_;  // said after every link status when the run is not recorded
+  // Blocks received while the decoding is held, each with its reception time.
+  struct HeldBlock {
+    QByteArray bytes;
+    qint64 received_ms;
+  };
+  std::vector<HeldBlock> held_blocks_;
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;
 };

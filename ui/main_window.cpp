@@ -20,7 +20,6 @@
 #include <filesystem>
 
 #include "export/csv_table.h"
-#include "export/export_path.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "input/configuration_file.h"
@@ -77,8 +76,21 @@ bool AnyFileHoldsBytes(const std::vector<std::string>& paths) {
 }
 
 std::string NoFramesFoundText(CaptureKind kind) {
-  return kind == CaptureKind::kKiss ? "no Zabrel-K5 frames found: is it a hex-text capture?"
-                                    : "no Zabrel-K5 frames found: is it a KISS capture?";
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return "no Zabrel-K5 frames found: is it a hex-text capture?";
+    case CaptureKind::kHexText:
+      return "no Zabrel-K5 frames found: is it a KISS capture?";
+    case CaptureKind::kSatnogs:
+      break;
+  }
+  return "no Zabrel-K5 frames found: is it a SatNOGS export of Zabrel-K5's frames?";
+}
+
+// The reception time of a record as the time box shows it, or nothing.
+QString RecordTimeText(const TelemetryRecord* record) {
+  if (record == nullptr || !record->HasReceptionTime()) return {};
+  return QString::fromStdString(FormatUtcTime(record->received_ms, ' '));
 }
 
 QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
@@ -134,6 +146,8 @@ void MainWindow::BuildMenus() {
   open_text_ = file->addAction("Open TextFile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
                                [this] { LoadCaptureFiles(CaptureKind::kHexText); });
   open_text_->setObjectName("MenuFileOpen");
+  open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
+  open_satnogs_->setObjectName("MnuOpenSatnogs");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -141,6 +155,8 @@ void MainWindow::BuildMenus() {
   tlm->setObjectName("MnuSettings");
   write_csv_ = tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv);
   write_csv_->setObjectName("WriteCSVFile");
+  write_csv_times_ = tlm->addAction("Write CSV File with Times", this, &MainWindow::ExportCsvWithTimes);
+  write_csv_times_->setObjectName("WriteCSVFileWithTimes");
   write_tlm_ = tlm->addAction("Write TLM File", QKeySequence(Qt::CTRL | Qt::Key_T), this, &MainWindow::ExportTlm);
   write_tlm_->setObjectName("WriteTLMFile");
   tlm->addSeparator();
@@ -212,6 +228,7 @@ void MainWindow::BuildClientArea() {
   chart_frame_->setStyleSheet(kFrameStyle);
   chart_ = new HistoryChart(chart_frame_);
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(selected_channel_); });
+  connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(selected_channel_); });
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
   connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
@@ -224,6 +241,9 @@ void MainWindow::BuildClientArea() {
   status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
   record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  record_time_->setToolTip("reception time (UTC)");
+  record_time_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
@@ -256,11 +276,19 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   ShowPendingChanges();
   loading_ = false;
   EndWork();
-  if (!outcome.unopened.empty()) {
-    ShowStatus(outcome.unopened.back() + " could not be opened");
-  } else if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) {
-    ShowStatus(NoFramesFoundText(kind));
-  }
+  const std::string outcome_text = LoadOutcomeText(kind, paths, outcome);
+  if (!outcome_text.empty()) ShowStatus(outcome_text);
+}
+
+// What the status line says after a load, when it says more than the path:
+// files that could not be opened, no frames found, and of SatNOGS exports
+// the duplicates dropped and lines skipped. Empty when there is nothing more.
+std::string MainWindow::LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
+                                        const BatchOutcome& outcome) const {
+  if (!outcome.unopened.empty()) return outcome.unopened.back() + " could not be opened";
+  if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) return NoFramesFoundText(kind);
+  if (kind == CaptureKind::kSatnogs && !paths.empty()) return paths.back() + ": " + SatnogsCountsText(outcome.satnogs);
+  return {};
 }
 
 void MainWindow::FileStarted(const std::string& path) {
@@ -330,6 +358,7 @@ void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().Record
 void MainWindow::ShowCurrentRecord() {
   ShowRecordCounter(record_counter_, status_line_,
                     QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(session_.Store().RecordAt(CurrentRecord())));
   ShowRecordValues(CurrentRecord());
   RedrawIvPlot();
 }
@@ -395,13 +424,18 @@ void MainWindow::ShowArrivedRecords() {
   ShowCurrentRecord();
 }
 
-// The table is written with the same event passes as a load, so the window
-// stays responsive; closing it stops the export and keeps an earlier file.
-void MainWindow::ExportCsv() {
+// The table, with or without times, is written with the same event passes as
+// a load, so the window stays responsive; closing it stops the export and
+// keeps an earlier file.
+void MainWindow::ExportCsv() { WriteCsvExport(TimeColumn::kWithout); }
+
+void MainWindow::ExportCsvWithTimes() { WriteCsvExport(TimeColumn::kWith); }
+
+void MainWindow::WriteCsvExport(TimeColumn times) {
   if (Working()) return;
   exporting_ = true;
   records_written_ = 0;
-  const std::string path = ExportPath(session_.InputPath(), ".csv");
+  const std::string path = CsvExportPath(session_.InputPath(), times);
   BeginWork([this, path] {
     return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
   });
@@ -409,7 +443,7 @@ void MainWindow::ExportCsv() {
   // receives meanwhile waits to be decoded until the table is written.
   live_->HoldDecoding(true);
   const std::string status =
-      ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this);
+      ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this, times);
   live_->HoldDecoding(false);
   exporting_ = false;
   EndWork();
@@ -449,8 +483,8 @@ void MainWindow::EndWork() {
 void MainWindow::UpdateCommands() {
   const bool working = Working();
   const bool live = live_->Running();
-  for (QAction* open : {open_kiss_, open_text_, connect_tnc_}) open->setEnabled(!working && !live);
-  for (QAction* write : {write_csv_, write_tlm_}) write->setEnabled(!working);
+  for (QAction* open : {open_kiss_, open_text_, open_satnogs_, connect_tnc_}) open->setEnabled(!working && !live);
+  for (QAction* write : {write_csv_, write_csv_times_, write_tlm_}) write->setEnabled(!working);
   disconnect_tnc_->setEnabled(live);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "export/csv_table.h"
 #include "export/export_listener.h"
 #include "input/load_listener.h"
 #include "input/load_progress.h"
@@ -74,6 +75,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void ConnectToTnc();
   void DisconnectTnc();
   void ExportCsv();
+  void ExportCsvWithTimes();
   void ExportTlm();
   void SaveSnapshot();
 
@@ -93,6 +95,9 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   // ExportListener
   void RecordsWritten(int written, int total) override;
 
+  void WriteCsvExport(TimeColumn times);
+  std::string LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
+                              const BatchOutcome& outcome) const;
   bool Working() const { return loading_ || exporting_; }
   void BeginWork(std::function<std::string()> progress_text);
   void EndWork();
@@ -152,10 +157,13 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   QPushButton* snapshot_button_ = nullptr;
   QLineEdit* status_line_ = nullptr;
   QLineEdit* record_counter_ = nullptr;
+  QLineEdit* record_time_ = nullptr;
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
+  QAction* open_satnogs_ = nullptr;
   QAction* write_csv_ = nullptr;
+  QAction* write_csv_times_ = nullptr;
   QAction* write_tlm_ = nullptr;
   QAction* snapshot_action_ = nullptr;
   QAction* connect_tnc_ = nullptr;

@@ -44,8 +44,9 @@ TEST(Direwolf, FramesDecodedLiveAsFromTheRecordingAndFromACaptureOfTheSameFrames
       << command.Err();
   const QByteArray live = fixtures::LastLinePerRecord(command.Out());
   EXPECT_EQ(live.count('\n'), 8);
+  EXPECT_FALSE(live.contains(R"("time":null)"));  // every record has the time it was received at
   EXPECT_EQ(live, fixtures::JsonOfKissCapture(recording));
-  EXPECT_EQ(live, fixtures::JsonOfKissCapture(KissCapture(dir, frames)));
+  EXPECT_EQ(fixtures::WithoutTimes(live), fixtures::JsonOfKissCapture(KissCapture(dir, frames)));
 }
 
 TEST(Direwolf, CommandReconnectsToARestartedDirewolfAndDecodesWhatFollows) {
@@ -73,8 +74,9 @@ TEST(Direwolf, CommandReconnectsToARestartedDirewolfAndDecodesWhatFollows) {
 
   const QByteArray live = fixtures::LastLinePerRecord(command.Out());
   EXPECT_EQ(live.count('\n'), 8);
+  EXPECT_FALSE(live.contains(R"("time":null)"));  // every record has the time it was received at
   EXPECT_EQ(live, fixtures::JsonOfKissCapture(recording));
-  EXPECT_EQ(live, fixtures::JsonOfKissCapture(KissCapture(dir, frames)));
+  EXPECT_EQ(fixtures::WithoutTimes(live), fixtures::JsonOfKissCapture(KissCapture(dir, frames)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -103,6 +104,13 @@ inline QByteArray LastLinePerRecord(const QByteArray& stream) {
   QByteArray kept;
   for (const QByteArray& line : lines) kept += line;
   return kept;
+}
+
+// JSON Lines with every record's time written as unknown: what a capture
+// without timestamps gives for the frames a live run received.
+inline QByteArray WithoutTimes(const QByteArray& json) {
+  static const QRegularExpression kTime(R"("time":"[^"]*")");
+  return QString::fromUtf8(json).replace(kTime, R"("time":null)").toUtf8();
 }
 
 inline QByteArray ReadWholeFile(const std::string& path) {

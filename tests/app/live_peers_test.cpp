@@ -95,7 +95,7 @@ TEST(LiveCommand, StopSignalsEndTheRunWithEveryOutputWritten) {
     ASSERT_TRUE(command.WaitForJsonLines(11)) << command.Err();  // the twelfth waits for the end
     EXPECT_EQ(command.Stop(signal), 0) << signal << command.Err();
 
-    EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json) << signal;
+    EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json) << signal;
     const QString file = QString::fromStdString(pass.path);
     EXPECT_EQ(fixtures::ReadWholeFile(csv), fixtures::DecodeOutput({"--kiss", "--csv", "-", file})) << signal;
     EXPECT_EQ(fixtures::ReadWholeFile(tlm), fixtures::DecodeOutput({"--kiss", "--tlm", "-", "--record", "2", file}))
@@ -122,8 +122,9 @@ TEST(LiveCommand, PeerClosingMidFrameLosesOnlyThatFrame) {
   tnc.Send(pass.bytes.mid(fourth_record));
   ASSERT_TRUE(command.WaitForJsonLines(5)) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json);
-  EXPECT_EQ(fixtures::JsonOfKissCapture(recording), pass.json);
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json);
+  EXPECT_EQ(fixtures::JsonOfKissCapture(recording), fixtures::LastLinePerRecord(command.Out()));
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::JsonOfKissCapture(recording)), pass.json);
 }
 
 TEST(LiveCommand, GarbageAroundTheFramesIsPassedOver) {
@@ -142,7 +143,7 @@ TEST(LiveCommand, GarbageAroundTheFramesIsPassedOver) {
   tnc.Send(garbage() + pass.bytes.left(middle) + garbage() + pass.bytes.mid(middle) + garbage());
   ASSERT_TRUE(command.WaitForJsonLines(7)) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json);
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json);
 }
 
 TEST(LiveCommand, EndlessFrameKeepsMemoryBounded) {
@@ -159,7 +160,7 @@ TEST(LiveCommand, EndlessFrameKeepsMemoryBounded) {
   ASSERT_TRUE(command.WaitForJsonLines(3)) << command.Err();
   const long peak_kib = command.PeakRssKiB();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json);
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json);
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's quarantine of freed blocks swamps the figure
   EXPECT_GT(peak_kib, 0);
   EXPECT_LT(peak_kib, 64 * 1024) << "peak " << peak_kib << " KiB after a frame of " << kMegabytes << " MB";
@@ -177,13 +178,13 @@ TEST(LiveCommand, IdleFlushWritesTheLatestRecordAndRewritesItWhenItChanges) {
   ASSERT_TRUE(tnc.WaitForClient());
   tnc.Send(pass.bytes.left(second_experiment));
   ASSERT_TRUE(command.WaitForJsonLines(1)) << command.Err();  // no further frame comes
-  EXPECT_EQ(command.Out(), before_it);
+  EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it);
 
   tnc.Send(pass.bytes.mid(second_experiment));
   ASSERT_TRUE(command.WaitForJsonLines(2)) << command.Err();
-  EXPECT_EQ(command.Out(), before_it + pass.json);
+  EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(command.Out(), before_it + pass.json);  // nothing changed since: nothing more at the end
+  EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);  // nothing changed since: nothing more at the end
 }
 
 TEST(LiveCommand, SerialLineDecodedUntilTheDeviceVanishes) {
@@ -200,7 +201,7 @@ TEST(LiveCommand, SerialLineDecodedUntilTheDeviceVanishes) {
   EXPECT_TRUE(command.WaitForStatus(where + ": device lost, retrying in 1 s")) << command.Err();
   EXPECT_TRUE(command.WaitForStatus(where + ": no such device, retrying in 2 s")) << command.Err();
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(fixtures::LastLinePerRecord(command.Out()), pass.json);
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json);
 }
 
 }  // namespace

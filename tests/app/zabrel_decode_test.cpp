@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "export/csv_table.h"
+#include "input/kiss_writer.h"
 #include "export/tlm_report.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
@@ -137,6 +138,7 @@ TEST(ZabrelDecode, UsageErrors) {
   const QStringList cases[] = {
       {file},                              // no kind
       {"--kiss", "--text", file},          // two kinds
+      {"--satnogs", "--kiss", file},
       {"--kiss"},                          // no file
       {"--kiss", "--bogus", file},         // unknown option
       {"--kiss", file, "--json"},          // option without its value
@@ -263,6 +265,84 @@ TEST(ZabrelDecode, CaptureInAFolderWithoutReadPermission) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.contains("pass.kss could not be opened")) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
+}
+
+// Records of a timestamped KISS capture: the second housekeeping frame has
+// no timestamp before it.
+constexpr std::int64_t kFirstTime = 1'765'588'893'000;  // 2025-12-13T01:21:33.000Z
+
+std::string TimestampedCapture(const TempDir& dir) {
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 3, .experiments_per_housekeeping = 1});
+  std::string bytes;
+  for (std::size_t i = 0; i < capture.frames.size(); ++i) {
+    if (i != 2) AppendKissTimestamp(kFirstTime + 999 * static_cast<std::int64_t>(i), bytes);
+    bytes += KissFrame(capture.frames[i]);
+  }
+  return dir.Write("timed.kss", bytes);
+}
+
+TEST(ZabrelDecode, JsonLinesCarryTheReceptionTimes) {
+  TempDir dir;
+  const CommandResult kiss = Decode({"--kiss", "--json", "-", QString::fromStdString(TimestampedCapture(dir))});
+  ASSERT_EQ(kiss.exit_code, 0) << kiss.err.toStdString();
+  QStringList times;
+  for (const QByteArray& line : kiss.out.split('\n')) {
+    if (!line.isEmpty()) times << QJsonDocument::fromJson(line).object()["time"].toString("null");
+  }
+  EXPECT_EQ(times, (QStringList{"2025-12-13T01:21:33.000Z", "null", "2025-12-13T01:21:36.996Z"}));
+
+  const Capture text = WriteCapture(dir, "pass.txt", CaptureKind::kHexText, 3);
+  const CommandResult hex = Decode({"--text", "--json", "-", QString::fromStdString(text.path)});
+  EXPECT_EQ(hex.out.count(R"("time":null)"), 40);
+}
+
+// The table with times is the plain table with a first column in front.
+TEST(ZabrelDecode, CsvTimesIsThePlainTableWithATimeColumn) {
+  TempDir dir;
+  const QString capture = QString::fromStdString(TimestampedCapture(dir));
+  const CommandResult plain = Decode({"--kiss", "--csv", "-", capture});
+  const CommandResult timed = Decode({"--kiss", "--csv-times", "-", capture});
+  ASSERT_EQ(timed.exit_code, 0) << timed.err.toStdString();
+  const QList<QByteArray> plain_lines = plain.out.split('\n');
+  const QList<QByteArray> timed_lines = timed.out.split('\n');
+  ASSERT_EQ(timed_lines.size(), 5);  // the header, three records, nothing after the last line end
+  const QByteArray first_fields[] = {"time (UTC);", "2025-12-13T01:21:33.000Z;", ";", "2025-12-13T01:21:36.996Z;", ""};
+  for (int i = 0; i < timed_lines.size(); ++i) {
+    EXPECT_EQ(timed_lines[i], first_fields[i] + plain_lines[i]) << i;
+  }
+  EXPECT_FALSE(plain.out.contains("time"));
+
+  const std::string both = dir.PathOf("both.csv");
+  const CommandResult written = Decode({"--kiss", "--csv-times", QString::fromStdString(both), "--json",
+                                        QString::fromStdString(dir.PathOf("both.json")), capture});
+  EXPECT_EQ(written.exit_code, 0);
+  EXPECT_EQ(ReadFile(both), timed.out.toStdString());
+  EXPECT_FALSE(std::filesystem::exists(dir.PathOf("timed.csv")));  // an output was named: nothing beside the capture
+}
+
+TEST(ZabrelDecode, SatnogsExportsInTimeOrderWithDuplicatesDroppedAndCounted) {
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1});
+  auto line = [&](const char* time, std::size_t frame) {
+    std::string hex;
+    AppendFrameLogLine(capture.frames[frame], hex);  // upper-case digits, a blank after each byte
+    return std::string(time) + "|" + hex + "\n";
+  };
+  TempDir dir;
+  // Newest first, the second record heard by two stations, one line damaged.
+  const std::string export_text = line("2026-12-13 01:02:01", 3) + line("2026-12-13 01:02:00", 2) +
+                                  line("2026-12-13 01:02:05", 2) + line("2026-12-13 01:00:01", 1) +
+                                  "2026-12-13 01:00:00|ZZ\n" + line("2026-12-13 01:00:00", 0);
+  const QString path = QString::fromStdString(dir.Write("99999-1-20261213T010000Z-day.csv", export_text));
+  const CommandResult run = Decode({"--satnogs", "--json", "-", path});
+  ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(
+      "2 records from 1 of 1 files, 4 frames decoded, 1 duplicate dropped, 1 malformed line skipped"))
+      << run.err.toStdString();
+  RecordStore expected;
+  fixtures::DecodeFrames(capture.frames, expected);
+  fixtures::ExpectSameRecords(ParseJsonLines(run.out), expected);
+  EXPECT_TRUE(run.out.contains(R"({"record":1,"time":"2026-12-13T01:00:00.000Z",)"));
+  EXPECT_TRUE(run.out.contains(R"({"record":2,"time":"2026-12-13T01:02:00.000Z",)"));
 }
 
 TEST(ZabrelDecode, HelpAndVersion) {

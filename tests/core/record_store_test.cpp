@@ -54,6 +54,16 @@ TEST(RecordStore, ResetForgetsRecordsAndReusedSlotsStartAtZero) {
   EXPECT_EQ(store.RecordAt(2), nullptr);
 }
 
+TEST(RecordStore, AppendedRecordHasNoReceptionTimeAlsoInASlotThatHadOne) {
+  RecordStore store;
+  store.AppendRecord().received_ms = 0;  // 1970-01-01T00:00:00Z, a time like any other
+  EXPECT_TRUE(store.RecordAt(1)->HasReceptionTime());
+  store.ResetRecordStore();
+  const TelemetryRecord& reused = store.AppendRecord();
+  EXPECT_FALSE(reused.HasReceptionTime());
+  EXPECT_EQ(reused.received_ms, kUnknownTime);
+}
+
 TEST(RecordStore, KeepsEveryRecordBeyondTenThousandWithoutMovingAny) {
   RecordStore store;
   const TelemetryRecord* first = &store.AppendRecord();

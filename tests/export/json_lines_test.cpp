@@ -26,7 +26,7 @@ TEST(AppendJsonRecord, EveryNumberReadsBackAsTheSameDouble) {
   QJsonParseError error;
   const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-  EXPECT_EQ(object.keys(), (QStringList{"iv", "record", "values"}));
+  EXPECT_EQ(object.keys(), (QStringList{"iv", "record", "time", "values"}));
   EXPECT_EQ(object["record"].toInt(), 17);
 
   // Read the values with strtod, which rounds correctly, rather than trusting
@@ -46,6 +46,28 @@ TEST(AppendJsonRecord, EveryNumberReadsBackAsTheSameDouble) {
   for (const QJsonValue& curve : curves) ASSERT_EQ(curve.toArray().size(), 8);
   EXPECT_EQ(curves[3].toArray()[7].toArray(), (QJsonArray{1020, 2040}));
   EXPECT_EQ(curves[0].toArray()[0].toArray(), (QJsonArray{0, 0}));
+}
+
+TEST(AppendJsonRecord, TimeIsIsoUtcWithMillisecondsOrNull) {
+  struct Case {
+    std::int64_t received_ms;
+    std::string json;
+  };
+  const std::int64_t second = *UtcMilliseconds(2026, 12, 13, 1, 2, 3);
+  const Case cases[] = {
+      {second, "\"time\":\"2026-12-13T01:02:03.000Z\""},
+      {second + 456, "\"time\":\"2026-12-13T01:02:03.456Z\""},
+      {second + 999, "\"time\":\"2026-12-13T01:02:03.999Z\""},
+      {0, "\"time\":\"1970-01-01T00:00:00.000Z\""},
+      {kUnknownTime, "\"time\":null"},
+  };
+  for (const Case& test : cases) {
+    TelemetryRecord record;
+    record.received_ms = test.received_ms;
+    std::string line;
+    AppendJsonRecord(3, record, line);
+    EXPECT_TRUE(line.starts_with("{\"record\":3," + test.json + ",\"values\":[")) << line.substr(0, 60);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input/capture_file.h"
+#include "input/kiss_writer.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -199,6 +200,100 @@ TEST(ReadKissCapture, GeneratedCaptureDecodesLikeItsFrames) {
   for (std::size_t i = 0; i < capture.frames.size(); ++i) {
     EXPECT_EQ(load->listener.accepted[i].log_line, FrameLogLine(capture.frames[i]));
   }
+}
+
+// Timestamped KISS: 2025-12-13T01:21:33.560Z and a second later.
+constexpr std::int64_t kTime = 1'765'588'893'560;
+constexpr std::int64_t kLater = kTime + 1000;
+
+std::string Timestamp(std::int64_t ms) {
+  std::string frame;
+  AppendKissTimestamp(ms, frame);
+  return frame;
+}
+
+std::string Command9(std::size_t data_bytes) { return KissFrame(Bytes(data_bytes, 0x01), kTimestampCommand); }
+
+std::string Housekeeping() { return KissFrame(FrameFrom("ZBRLK5", 0x67, 122)); }
+std::string Experiment() { return KissFrame(FrameFrom("ZBRLK5", 0x67, 100)); }
+
+// The reception times of the records a stream gives, fed in two blocks cut
+// at `cut`.
+std::vector<std::int64_t> RecordTimes(const std::string& stream, std::size_t cut) {
+  RecordStore store;
+  RecordingListener listener;
+  KissStream kiss(store, listener);
+  kiss.Feed(std::span(stream).first(cut));
+  kiss.Feed(std::span(stream).subspan(cut));
+  return fixtures::ReceptionTimes(store);
+}
+
+TEST(KissStream, TimestampGoesToTheFrameRightAfterItOnly) {
+  constexpr std::int64_t U = kUnknownTime;
+  // Bytes 0xC0 and 0xDB in the time, escaped in the stream (2031-02-03).
+  constexpr std::int64_t kEscapedTime = 0x0000'01C0'DBC0'DBDB;
+  struct Case {
+    std::string name;
+    std::string stream;
+    std::vector<std::int64_t> times;
+  };
+  const Case cases[] = {
+      {"timestamp before a housekeeping frame", Timestamp(kTime) + Housekeeping(), {kTime}},
+      {"no timestamp", Housekeeping() + Timestamp(kTime) + Housekeeping(), {U, kTime}},
+      {"time bytes that need escaping", Timestamp(kEscapedTime) + Housekeeping(), {kEscapedTime}},
+      {"each frame its own timestamp", Timestamp(kTime) + Housekeeping() + Timestamp(kLater) + Housekeeping(),
+       {kTime, kLater}},
+      {"the later of two timestamps in a row", Timestamp(kTime) + Timestamp(kLater) + Housekeeping(), {kLater}},
+      {"a rejected frame uses the time up",
+       Timestamp(kTime) + KissFrame(FrameFrom("DL1ABC", 0x67, 122)) + Housekeeping(), {U}},
+      {"an experiment frame uses the time up and leaves its record's time",
+       Timestamp(kTime) + Housekeeping() + Timestamp(kLater) + Experiment() + Housekeeping(), {kTime, U}},
+      {"7 data bytes: no timestamp", Command9(7) + Housekeeping(), {U}},
+      {"9 data bytes: no timestamp", Command9(9) + Housekeeping(), {U}},
+      {"a longer command-9 frame between timestamp and frame",
+       Timestamp(kTime) + Command9(9) + Housekeeping(), {U}},
+      {"timestamp as the last frame", Timestamp(kTime) + Housekeeping() + Timestamp(kLater), {kTime}},
+  };
+  for (const Case& test : cases) {
+    for (std::size_t cut = 0; cut <= test.stream.size(); ++cut) {
+      EXPECT_EQ(RecordTimes(test.stream, cut), test.times) << test.name << ", cut at " << cut;
+    }
+  }
+}
+
+TEST(KissStream, TimesOutside1990To2100AreUnknown) {
+  const std::int64_t first_of_1990 = *UtcMilliseconds(1990, 1, 1, 0, 0, 0);
+  const std::int64_t first_of_2100 = *UtcMilliseconds(2100, 1, 1, 0, 0, 0);
+  struct Case {
+    std::int64_t written;
+    std::int64_t read;
+  };
+  const Case cases[] = {
+      {0, kUnknownTime},
+      {first_of_1990 - 1, kUnknownTime},
+      {first_of_1990, first_of_1990},
+      {first_of_2100, first_of_2100},
+      {first_of_2100 + 86'400'000, kUnknownTime},
+      {-1, kUnknownTime},  // all bits set: beyond any signed time
+  };
+  for (const Case& test : cases) {
+    const std::string stream = Timestamp(test.written) + Housekeeping();
+    EXPECT_EQ(RecordTimes(stream, stream.size()), std::vector<std::int64_t>{test.read}) << test.written;
+  }
+}
+
+TEST(KissStream, BlockTimeGoesToEveryFrameEndingInTheBlock) {
+  const std::string first = Housekeeping();
+  const std::string second = Timestamp(kTime) + Housekeeping();  // a timestamp from the TNC gives no time
+  RecordStore store;
+  RecordingListener listener;
+  KissStream kiss(store, listener);
+  kiss.Feed(std::span(first), kLater);
+  kiss.Feed(std::span(second).first(60), kLater + 1);
+  kiss.Feed(std::span(second).subspan(60), kLater + 2);  // the second frame ends here
+  ASSERT_EQ(store.RecordCount(), 2);
+  EXPECT_EQ(store.RecordAt(1)->received_ms, kLater);
+  EXPECT_EQ(store.RecordAt(2)->received_ms, kLater + 2);
 }
 
 }  // namespace

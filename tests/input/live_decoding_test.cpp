@@ -91,6 +91,54 @@ TEST(LiveDecoding, RecordingHoldsEveryFrameWithItsTimeAndLoadsLikeTheRun) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
 }
 
+// A record's time is that of the block its housekeeping frame ended in,
+// which is the time the recording writes before the frame; decoding put off
+// until later (Record, then Decode) gives the same.
+TEST(LiveDecoding, RecordsGetTheTimesTheRecordingHoldsForThem) {
+  const GeneratedCapture pass = Pass(6);
+  constexpr std::size_t kBlock = 100;
+  for (const bool decoding_put_off : {false, true}) {
+    TempDir dir;
+    RecordStore live_store;
+    fixtures::RecordingListener listener;
+    {
+      LiveDecoding live(live_store, listener);
+      ASSERT_TRUE(live.RecordTo(dir.PathOf("run.kss")));
+      const std::string_view bytes = pass.file_bytes;
+      for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+        const std::string_view block = bytes.substr(at, std::min(kBlock, bytes.size() - at));
+        const std::int64_t received = kReceived + static_cast<std::int64_t>(at);  // a new time for every block
+        if (decoding_put_off) {
+          live.Record(block, received);
+        } else {
+          live.Feed(block, received);
+        }
+      }
+      if (decoding_put_off) {
+        for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+          live.Decode(bytes.substr(at, std::min(kBlock, bytes.size() - at)), kReceived + static_cast<std::int64_t>(at));
+        }
+      }
+    }
+
+    std::vector<std::int64_t> expected;
+    std::size_t frame_end = 0;
+    for (const auto& frame : pass.frames) {
+      frame_end += KissFrame(frame).size();
+      const std::size_t closing_fend = frame_end - 1;
+      if (frame.size() == kHousekeepingFrameBytes)
+        expected.push_back(kReceived + static_cast<std::int64_t>(closing_fend / kBlock * kBlock));
+    }
+    EXPECT_EQ(fixtures::ReceptionTimes(live_store), expected) << decoding_put_off;
+
+    std::vector<char> buffer;
+    RecordStore reloaded;
+    fixtures::RecordingListener reload_listener;
+    ASSERT_TRUE(ReadKissCapture(dir.PathOf("run.kss"), reloaded, reload_listener, buffer));
+    EXPECT_EQ(fixtures::ReceptionTimes(reloaded), expected) << decoding_put_off;
+  }
+}
+
 TEST(LiveDecoding, TimestampIsBigEndianMillisecondsAndEscaped) {
   std::string frame;
   AppendKissTimestamp(0x00'00'01'C0'DB'00'02'03, frame);

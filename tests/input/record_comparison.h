@@ -38,4 +38,10 @@ inline void ExpectSameRecords(const RecordStore& actual, const RecordStore& expe
   }
 }
 
+inline std::vector<std::int64_t> ReceptionTimes(const RecordStore& store) {
+  std::vector<std::int64_t> times;
+  for (int r = 1; r <= store.RecordCount(); ++r) times.push_back(store.RecordAt(r)->received_ms);
+  return times;
+}
+
 }  // namespace zk5::fixtures

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "input/kiss_writer.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -99,6 +100,45 @@ TEST(LoadCaptureBatch, ReadsAfterTheRecordsAlreadyThereUntilReset) {
   session.Store().ResetRecordStore();
   session.LoadCaptureBatch(CaptureKind::kKiss, {batch.paths[0]}, listener);
   EXPECT_EQ(session.Store().RecordCount(), 3);
+}
+
+constexpr std::int64_t kTime = 1'765'588'893'560;  // 2025-12-13T01:21:33.560Z
+
+// A timestamp as the last frame of a file belongs to no frame: the next
+// file's first frame has no time.
+TEST(LoadCaptureBatch, TimestampEndingAFileStaysInIt) {
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 0});
+  std::string first;
+  AppendKissTimestamp(kTime, first);
+  first += KissFrame(capture.frames[0]);
+  AppendKissTimestamp(kTime + 1, first);
+  TempDir dir;
+  TelemetrySession session;
+  RecordingListener listener;
+  session.LoadCaptureBatch(
+      CaptureKind::kKiss, {dir.Write("a.kss", first), dir.Write("b.kss", KissFrame(capture.frames[1]))}, listener);
+  EXPECT_EQ(fixtures::ReceptionTimes(session.Store()), (std::vector<std::int64_t>{kTime, kUnknownTime}));
+}
+
+// A load resets the store: a hex-text capture loaded after a timestamped one
+// shows none of the earlier times.
+TEST(LoadCaptureBatch, HexTextAfterATimestampedLoadHasNoTimes) {
+  const GeneratedCapture kiss = GenerateCapture({.housekeeping_frames = 3, .experiments_per_housekeeping = 1});
+  const GeneratedCapture text =
+      GenerateCapture({.kind = CaptureKind::kHexText, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
+  std::string timestamped;
+  for (const auto& frame : kiss.frames) {
+    AppendKissTimestamp(kTime, timestamped);
+    timestamped += KissFrame(frame);
+  }
+  TempDir dir;
+  TelemetrySession session;
+  RecordingListener listener;
+  session.LoadCaptureBatch(CaptureKind::kKiss, {dir.Write("timed.kss", timestamped)}, listener);
+  ASSERT_EQ(fixtures::ReceptionTimes(session.Store()), std::vector<std::int64_t>(3, kTime));
+  session.Store().ResetRecordStore();
+  session.LoadCaptureBatch(CaptureKind::kHexText, {dir.Write("pass.txt", text.file_bytes)}, listener);
+  EXPECT_EQ(fixtures::ReceptionTimes(session.Store()), std::vector<std::int64_t>(2, kUnknownTime));
 }
 
 }  // namespace

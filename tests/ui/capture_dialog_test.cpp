@@ -25,6 +25,7 @@ TEST(CaptureDialog, IsTitledByItsCommandAndOffersTheKindsFilters) {
   const Case cases[] = {
       {CaptureKind::kKiss, "Open Kissfile", {"KISS Files (*.kss)", "Text Files (*.txt)", "All Files (*.*)"}},
       {CaptureKind::kHexText, "Open TextFile", {"Text Files (*.txt)", "All Files (*.*)"}},
+      {CaptureKind::kSatnogs, "Open SatNOGS Export", {"SatNOGS Exports (*.csv)", "All Files (*.*)"}},
   };
   for (const Case& test : cases) {
     const std::unique_ptr<QFileDialog> dialog(MakeCaptureDialog(nullptr, test.kind));

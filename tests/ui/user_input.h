@@ -28,6 +28,13 @@ inline void Click(const QWidget* control, Qt::KeyboardModifiers modifiers = {}, 
   QTest::mouseClick(HandleOf(control), Qt::LeftButton, modifiers, InWindow(control, at));
 }
 
+// A right click at `at` in the control's own coordinates (its centre when not
+// given): the way a person asks for a context menu.
+inline void RightClick(const QWidget* control, QPoint at = QPoint(-1, -1)) {
+  if (at == QPoint(-1, -1)) at = control->rect().center();
+  QTest::mouseClick(HandleOf(control), Qt::RightButton, {}, InWindow(control, at));
+}
+
 // Presses at `from`, moves to `to` in steps, and releases there (control coordinates).
 inline void Drag(const QWidget* control, QPoint from, QPoint to) {
   QWindow* window = HandleOf(control);
