@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <vector>
 
 #include "export/export_path.h"
 #include "export/export_status.h"
@@ -19,20 +20,29 @@ std::array<std::string, kChannelCount> ChannelTableNames() {
 
 namespace {
 
-void AppendHeader(ChannelNames names, std::string& text) {
+std::string HeaderText(ChannelNames names) {
+  std::string text;
   for (const std::string& name : names) {
     text += name;
     text += ';';
   }
   text += "\r\n";
+  return text;
 }
 
-void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, std::string& text) {
+// The most a record's line can take: every value at its longest.
+std::size_t LongestRecordLine(std::string_view decimal_separator) {
+  return kChannelCount * (kFixed2MaxLength + decimal_separator.size() + 1) + 2;
+}
+
+char* WriteRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, char* out) {
   for (const double value : record.values) {
-    text += FormatFixed2(value, decimal_separator);
-    text += ';';
+    out = WriteFixed2(value, decimal_separator, out);
+    *out++ = ';';
   }
-  text += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 // Carries an export's progress from the helper thread that writes it to the
@@ -77,20 +87,23 @@ std::string RunWhileListening(const std::function<std::string(ExportListener&)>&
 
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
                    ExportListener& listener) {
-  constexpr std::size_t kBlockSize = 1 << 16;
   const int total = store.RecordCount();
-  std::string text;
-  AppendHeader(names, text);
+  output.Write(HeaderText(names));
+  // The lines are written straight into one block of memory, which goes to
+  // the output whenever it is full; no value passes through a string.
+  std::vector<char> block(kCsvBlockSize + LongestRecordLine(decimal_separator));
+  char* const begin = block.data();
+  char* end = begin;
   for (int r = 1; r <= total; ++r) {
-    AppendRecordLine(*store.RecordAt(r), decimal_separator, text);
-    if (text.size() >= kBlockSize) {
-      output.Write(text);
-      text.clear();
+    end = WriteRecordLine(*store.RecordAt(r), decimal_separator, end);
+    if (static_cast<std::size_t>(end - begin) >= kCsvBlockSize) {
+      output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+      end = begin;
       listener.RecordsWritten(r, total);
       if (listener.StopRequested()) return false;
     }
   }
-  output.Write(text);
+  output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   listener.RecordsWritten(total, total);
   return true;
 }

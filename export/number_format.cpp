@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 namespace zk5 {
 namespace {
@@ -22,28 +21,29 @@ void IncrementDigits(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-// The magnitude in hundredths, rounded half up from its shortest decimal
-// form, when the hundredfold of the double itself settles that rounding;
-// nothing when it does not.
+// Below this magnitude a double is rounded to hundredths from the double
+// itself (HundredthsOf); at or above it, and for NaN and the infinities, from
+// its shortest digits. 2^48 / 100 is about 2.8 * 10^12.
+constexpr double kLargestHundredfold = 0x1p48;
+
+// The magnitude (below kLargestHundredfold / 100) in hundredths, rounded
+// half up from its shortest decimal form d, without working out d.
 //
-// Why the double settles it: the shortest decimal d of a normal double v in
-// [2^e, 2^(e+1)) lies within half a unit in the last place of v,
-// 2^(e-53), so 100 d lies within 50 * 2^(e-52) of 100 v; `scaled`, the
-// product rounded to a double below 2^(e+8), lies within 64 * 2^(e-52) of
-// 100 v. So 100 d lies within 114 * 2^(e-52) of `scaled`, while the margin
-// asked for below, scaled * 2^-50, is at least 256 * 2^(e-52). Rounding
-// half up changes its result only at the halves n + 0.5, and none lies
-// between 100 d and `scaled` when the fraction of `scaled` (exact below 2^53)
-// is further than the margin from 0.5: both round to the same integer. A
-// subnormal v scales to a fraction near 0, far from any half, and so does d.
-// NaN and the infinities fail the first test.
-std::optional<std::uint64_t> HundredthsFromDouble(double magnitude) {
-  const double scaled = magnitude * 100;
-  if (!(scaled < 0x1p53)) return std::nullopt;
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-  const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return std::nullopt;
-  return whole + (fraction > 0.5 ? 1 : 0);
+// Let n be the integer part of the double's hundredfold; 100 d lies within a
+// hundredth of it, so d rounds to n or n + 1 hundredths, and to n + 1 exactly
+// when d >= h, the decimal half (2n + 1) / 200. That quotient, divided in
+// double precision, is hd, the double nearest h. A decimal lies in the
+// rounding interval of the double it reads back as, and these intervals do
+// not overlap and are ordered as their doubles: d lies in the magnitude's,
+// h in hd's. So a magnitude above hd has d > h, one below it d < h. When the
+// magnitude is hd itself, h (three decimals) is in its interval, and no
+// other decimal of at most three decimals is, as the interval is narrower
+// than a thousandth (below 2^42, about 4.4 * 10^12): the shortest digits are
+// h, a tie, which rounds up. Hence d >= h exactly when magnitude >= hd.
+std::uint64_t HundredthsOf(double magnitude) {
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 100));
+  const double half_above = static_cast<double>(2 * whole + 1) / 200;
+  return whole + (magnitude >= half_above ? 1 : 0);
 }
 
 constexpr char kTwoDigits[] =
@@ -66,8 +66,9 @@ char* WriteHundredths(bool negative, std::uint64_t hundredths, std::string_view 
 }  // namespace
 
 char* WriteFixed2(double value, std::string_view decimal_separator, char* out) {
-  if (const std::optional<std::uint64_t> hundredths = HundredthsFromDouble(std::fabs(value))) {
-    return WriteHundredths(std::signbit(value), *hundredths, decimal_separator, out);
+  const double magnitude = std::fabs(value);
+  if (magnitude * 100 < kLargestHundredfold) {
+    return WriteHundredths(std::signbit(value), HundredthsOf(magnitude), decimal_separator, out);
   }
   const std::string text = FormatFixed2ByShortestDigits(value, decimal_separator);
   return std::copy(text.begin(), text.end(), out);

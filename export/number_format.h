@@ -27,11 +27,10 @@ inline constexpr std::size_t kFixed2MaxLength = 313;
 
 // Writes the text of FormatFixed2 at `out`, which has room for
 // kFixed2MaxLength + decimal_separator.size() characters, and gives the end
-// of the text. It rounds the hundredfold of the double itself, without
-// allocating, and falls back to FormatFixed2ByShortestDigits only where that
-// could round otherwise than the shortest digits: within a few units in the
-// last place of a half in the third decimal (such as 0.245), at magnitudes
-// of 10^13 or more, and for NaN and the infinities.
+// of the text. Below 2.8 * 10^12 it settles the rounding of the shortest
+// digits from the double itself, exactly and without allocating; only
+// larger magnitudes, NaN and the infinities go through
+// FormatFixed2ByShortestDigits.
 char* WriteFixed2(double value, std::string_view decimal_separator, char* out);
 
 // The text of FormatFixed2 worked out literally: the shortest digits from

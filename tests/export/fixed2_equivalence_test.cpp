@@ -1,7 +1,8 @@
-// WriteFixed2 decides most roundings from the hundredfold of the double and
-// falls back to the shortest digits only near a half; these tests hold it to
-// FormatFixed2ByShortestDigits, which works from the shortest digits alone,
-// over millions of random and adversarial doubles.
+// WriteFixed2 settles the rounding from the double itself, comparing it with
+// the double nearest the decimal half, and uses the shortest digits only for
+// huge magnitudes; these tests hold it to FormatFixed2ByShortestDigits,
+// which works from the shortest digits alone, over 6.6 million random and
+// adversarial doubles.
 
 #include <bit>
 #include <cmath>
@@ -99,8 +100,8 @@ const ValueClass kValueClasses[] = {
      }},
     // (2n + 1) / 200 divided in double precision is the double nearest the
     // decimal with the digits of n and a 5 in the third decimal, exactly as
-    // that decimal written in the source or read from a file gives it. Its
-    // neighbours reach past the margin where the fast path starts to decide.
+    // that decimal written in the source or read from a file gives it: the
+    // value the fast path compares with, and its neighbours on either side.
     {"DecimalHalvesAndNeighbours", 2'475'000,
      [](Random& random, Comparison& comparison) {
        const double half = static_cast<double>(2 * WholeOfUpTo(random, 15) + 1) / 200;
@@ -118,7 +119,10 @@ const ValueClass kValueClasses[] = {
        const double exponent = std::uniform_real_distribution<double>(12, 308.25)(random);
        comparison.Check(RandomSign(random, std::pow(10.0, exponent)));
      }},
-    // Where the hundredfold leaves the exact range of a double's integers.
+    // Either side of the magnitude where the fast path hands over to the
+    // shortest digits (2^48 / 100, between 2^41 and 2^42), and where the
+    // comparison with the nearest double of a half would no longer settle
+    // a tie.
     {"AroundTheLargestScaledValues", 300'000,
      [](Random& random, Comparison& comparison) {
        const double magnitude = std::ldexp(std::uniform_real_distribution<double>(1, 2)(random),
@@ -138,6 +142,8 @@ const ValueClass kValueClasses[] = {
      },
      3},
 };
+
+void PrintTo(const ValueClass& value_class, std::ostream* out) { *out << value_class.name; }
 
 class Fixed2Equivalence : public testing::TestWithParam<ValueClass> {};
 
