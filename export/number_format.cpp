@@ -1,6 +1,7 @@
 #include "export/number_format.h"
 
 #include <QLocale>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,9 +52,74 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The eight digits of a number below 10^8, leading zeros included, as the
+// characters of a 64-bit word in memory order: the number is split into
+// halves of four digits, pairs and digits in all lanes of the word at once
+// (x * 10486 >> 20 is x / 100 for x < 10^4, x * 103 >> 10 is x / 10 for
+// x < 100). Written from a register, the digits never pass through memory
+// that is read back at once, which would stall the store buffer.
+inline std::uint64_t EightDigits(std::uint32_t number) {
+  const std::uint64_t halves = (number / 10000) | (static_cast<std::uint64_t>(number % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+  const std::uint64_t characters = digits + 0x3030303030303030;
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(characters);
+  return characters;
+}
+
+// The characters of the word shifted toward the first by `count` places.
+std::uint64_t DropLeading(std::uint64_t characters, int count) {
+  const int bits = 8 * count;
+  if constexpr (std::endian::native == std::endian::big) return characters << bits;
+  return characters >> bits;
+}
+
+// How many decimal digits a number below 10^16 has; 1 for 0.
+int DecimalDigits(std::uint64_t number) {
+  static constexpr std::uint64_t kPowersOfTen[] = {1,
+                                                   10,
+                                                   100,
+                                                   1000,
+                                                   10000,
+                                                   100000,
+                                                   1000000,
+                                                   10000000,
+                                                   100000000,
+                                                   1000000000,
+                                                   10000000000,
+                                                   100000000000,
+                                                   1000000000000,
+                                                   10000000000000,
+                                                   100000000000000,
+                                                   1000000000000000,
+                                                   10000000000000000};
+  // bit_width * log10(2), from below: the digits, or one less.
+  const std::uint64_t odd = number | 1;  // the same count, and never 0
+  const int at_least = static_cast<int>((std::bit_width(odd) * 1233) >> 12);
+  return at_least + (odd >= kPowersOfTen[at_least] ? 1 : 0);
+}
+
+// Writes "-" (unless the text would be zero), the whole part, the separator
+// and two decimals. Up to eight digits, which most values have, the whole
+// part is one store of eight characters whatever its length; `out` has room
+// for sixteen.
 char* WriteHundredths(bool negative, std::uint64_t hundredths, std::string_view decimal_separator, char* out) {
-  if (negative && hundredths != 0) *out++ = '-';
-  out = std::to_chars(out, out + 20, hundredths / 100).ptr;
+  *out = '-';
+  out += negative && hundredths != 0 ? 1 : 0;
+  const std::uint64_t whole = hundredths / 100;
+  const int length = DecimalDigits(whole);
+  const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(whole % 100000000));
+  if (length <= 8) {
+    const std::uint64_t significant = DropLeading(low, 8 - length);
+    std::memcpy(out, &significant, 8);
+  } else {
+    const std::uint64_t high = DropLeading(EightDigits(static_cast<std::uint32_t>(whole / 100000000)), 16 - length);
+    std::memcpy(out, &high, 8);
+    std::memcpy(out + length - 8, &low, 8);
+  }
+  out += length;
   if (decimal_separator.size() == 1) {
     *out++ = decimal_separator.front();
   } else {
