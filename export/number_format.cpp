@@ -41,8 +41,8 @@ constexpr double kLargestHundredfold = 0x1p48;
 // other decimal of at most three decimals is, as the interval is narrower
 // than a thousandth (below 2^42, about 4.4 * 10^12): the shortest digits are
 // h, a tie, which rounds up. Hence d >= h exactly when magnitude >= hd.
-std::uint64_t HundredthsOf(double magnitude) {
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 100));
+std::int64_t HundredthsOf(double magnitude) {
+  const auto whole = static_cast<std::int64_t>(magnitude * 100);
   const double half_above = static_cast<double>(2 * whole + 1) / 200;
   return whole + (magnitude >= half_above ? 1 : 0);
 }
@@ -52,80 +52,66 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight digits of a number below 10^8, leading zeros included, as the
-// characters of a 64-bit word in memory order: the number is split into
-// halves of four digits, pairs and digits in all lanes of the word at once
-// (x * 10486 >> 20 is x / 100 for x < 10^4, x * 103 >> 10 is x / 10 for
-// x < 100). Written from a register, the digits never pass through memory
-// that is read back at once, which would stall the store buffer.
-inline std::uint64_t EightDigits(std::uint32_t number) {
+// Numbers are written as words of eight digits worked out in a register, one
+// byte a digit, the first digit in the lowest byte; written from a register,
+// the digits never pass through memory that is read back at once, which
+// would stall the store buffer, and no branch depends on their count.
+
+// The digits of a number below 10^8, leading zeros included, as values 0 to
+// 9: the number is split into halves of four digits, pairs and digits in
+// all lanes of the word at once (x * 10486 >> 20 is x / 100 for x < 10^4,
+// x * 103 >> 10 is x / 10 for x < 100).
+std::uint64_t EightDigits(std::uint32_t number) {
   const std::uint64_t halves = (number / 10000) | (static_cast<std::uint64_t>(number % 10000) << 32);
   const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;
   const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
   const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
-  const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
-  const std::uint64_t characters = digits + 0x3030303030303030;
-  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(characters);
-  return characters;
+  return tens | ((pairs - tens * 10) << 8);
 }
 
-// The characters of the word shifted toward the first by `count` places.
-std::uint64_t DropLeading(std::uint64_t characters, int count) {
-  const int bits = 8 * count;
-  if constexpr (std::endian::native == std::endian::big) return characters << bits;
-  return characters >> bits;
+// How many of the word's digits are leading zeros, at most seven: the last
+// digit is written even when it is 0.
+int LeadingZeros(std::uint64_t digits) { return std::countr_zero(digits | (std::uint64_t{1} << 56)) / 8; }
+
+// Stores the word's digits as characters at `out`, but for the first `skip`;
+// all eight bytes from `out` are written.
+void StoreDigits(std::uint64_t digits, int skip, char* out) {
+  std::uint64_t characters = (digits + 0x3030303030303030) >> (8 * skip);
+  if constexpr (std::endian::native == std::endian::big) characters = __builtin_bswap64(characters);
+  std::memcpy(out, &characters, 8);
 }
 
-// How many decimal digits a number below 10^16 has; 1 for 0.
-int DecimalDigits(std::uint64_t number) {
-  static constexpr std::uint64_t kPowersOfTen[] = {1,
-                                                   10,
-                                                   100,
-                                                   1000,
-                                                   10000,
-                                                   100000,
-                                                   1000000,
-                                                   10000000,
-                                                   100000000,
-                                                   1000000000,
-                                                   10000000000,
-                                                   100000000000,
-                                                   1000000000000,
-                                                   10000000000000,
-                                                   100000000000000,
-                                                   1000000000000000,
-                                                   10000000000000000};
-  // bit_width * log10(2), from below: the digits, or one less.
-  const std::uint64_t odd = number | 1;  // the same count, and never 0
-  const int at_least = static_cast<int>((std::bit_width(odd) * 1233) >> 12);
-  return at_least + (odd >= kPowersOfTen[at_least] ? 1 : 0);
+// Writes the word's digits from the first that is not a leading zero, and
+// gives their end.
+char* WriteSignificant(std::uint64_t digits, char* out) {
+  const int zeros = LeadingZeros(digits);
+  StoreDigits(digits, zeros, out);
+  return out + 8 - zeros;
+}
+
+// Writes a number below 10^16 without leading zeros, and gives its end; the
+// sixteen bytes from `out` may be written.
+char* WriteWhole(std::int64_t number, char* out) {
+  constexpr std::int64_t kEightDigits = 100000000;
+  if (number < kEightDigits) return WriteSignificant(EightDigits(static_cast<std::uint32_t>(number)), out);
+  out = WriteSignificant(EightDigits(static_cast<std::uint32_t>(number / kEightDigits)), out);
+  StoreDigits(EightDigits(static_cast<std::uint32_t>(number % kEightDigits)), 0, out);
+  return out + 8;
 }
 
 // Writes "-" (unless the text would be zero), the whole part, the separator
-// and two decimals. Up to eight digits, which most values have, the whole
-// part is one store of eight characters whatever its length; `out` has room
-// for sixteen.
-char* WriteHundredths(bool negative, std::uint64_t hundredths, std::string_view decimal_separator, char* out) {
+// and two decimals.
+char* WriteHundredths(bool negative, std::int64_t hundredths, std::string_view decimal_separator, char* out) {
   *out = '-';
   out += negative && hundredths != 0 ? 1 : 0;
-  const std::uint64_t whole = hundredths / 100;
-  const int length = DecimalDigits(whole);
-  const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(whole % 100000000));
-  if (length <= 8) {
-    const std::uint64_t significant = DropLeading(low, 8 - length);
-    std::memcpy(out, &significant, 8);
-  } else {
-    const std::uint64_t high = DropLeading(EightDigits(static_cast<std::uint32_t>(whole / 100000000)), 16 - length);
-    std::memcpy(out, &high, 8);
-    std::memcpy(out + length - 8, &low, 8);
-  }
-  out += length;
+  const std::int64_t whole = hundredths / 100;
+  out = WriteWhole(whole, out);
   if (decimal_separator.size() == 1) {
     *out++ = decimal_separator.front();
   } else {
     out = std::copy(decimal_separator.begin(), decimal_separator.end(), out);
   }
-  std::memcpy(out, kTwoDigits + 2 * (hundredths % 100), 2);
+  std::memcpy(out, kTwoDigits + 2 * (hundredths - 100 * whole), 2);
   return out + 2;
 }
 
