@@ -384,6 +384,7 @@ void CommandCsvTable(const char* self, const QStringList& programs) {
     for (int run = 0; run < size.runs; ++run) {
       for (qsizetype p = 0; p < programs.size(); ++p) {
         CommandFigures& of_program = figures[static_cast<std::size_t>(p)];
+        std::filesystem::remove(csv.toStdString());  // a new table, not the replacement of an earlier one
         const CommandRun table = MeasuredRun(self, programs[p], {"--kiss", "--csv", csv, capture});
         const CommandRun load = MeasuredRun(self, programs[p], {"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
         of_program.csv_ms.push_back(table.ms);
