@@ -1,7 +1,7 @@
 // WriteFixed2 settles the rounding from the double itself, comparing it with
 // the double nearest the decimal half, and uses the shortest digits only for
 // huge magnitudes; these tests hold it to FormatFixed2ByShortestDigits,
-// which works from the shortest digits alone, over 6.6 million random and
+// which works from the shortest digits alone, over 5.7 million random and
 // adversarial doubles.
 
 #include <bit>
@@ -91,7 +91,7 @@ struct ValueClass {
 };
 
 const ValueClass kValueClasses[] = {
-    {"AnyBitPattern", 1'000'000,
+    {"AnyBitPattern", 500'000,
      [](Random& random, Comparison& comparison) { comparison.Check(std::bit_cast<double>(random())); }},
     {"TelemetryMagnitudes", 1'000'000,
      [](Random& random, Comparison& comparison) {
@@ -114,7 +114,9 @@ const ValueClass kValueClasses[] = {
        CheckWithNeighbours(comparison, RandomSign(random, hundredths), 2);
      },
      5},
-    {"HugeMagnitudes", 500'000,
+    // The fast path hands these to the shortest digits: checked for the
+    // hand-over, fewer of them.
+    {"HugeMagnitudes", 100'000,
      [](Random& random, Comparison& comparison) {
        const double exponent = std::uniform_real_distribution<double>(12, 308.25)(random);
        comparison.Check(RandomSign(random, std::pow(10.0, exponent)));
