@@ -20,6 +20,12 @@ std::array<std::string, kChannelCount> ChannelTableNames() {
 
 namespace {
 
+// The table goes to its output in blocks of this many bytes and at most one
+// record line more: small enough to stay in the second-level cache, from
+// where the kernel copies it, and for the window's progress and its stop
+// to come often.
+constexpr std::size_t kCsvBlockSize = 1 << 16;
+
 std::string HeaderText(ChannelNames names) {
   std::string text;
   for (const std::string& name : names) {

@@ -23,11 +23,7 @@ using ChannelNames = std::span<const std::string, kChannelCount>;
 // The names of the channel table, as the value panel's name labels show them.
 std::array<std::string, kChannelCount> ChannelTableNames();
 
-// The table goes to its output in blocks of this many bytes (and at most
-// one record line more).
-inline constexpr std::size_t kCsvBlockSize = 1 << 16;
-
-// Writes the whole table, in blocks of kCsvBlockSize, telling the listener
+// Writes the whole table, in blocks of about 64 KiB, telling the listener
 // after each block how many records are written. False when the listener
 // stopped it before the end; the output then holds only a part of the table.
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,

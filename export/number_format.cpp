@@ -30,9 +30,10 @@ constexpr double kLargestHundredfold = 0x1p48;
 // The magnitude (below kLargestHundredfold / 100) in hundredths, rounded
 // half up from its shortest decimal form d, without working out d.
 //
-// Let n be the integer part of the double's hundredfold; 100 d lies within a
-// hundredth of it, so d rounds to n or n + 1 hundredths, and to n + 1 exactly
-// when d >= h, the decimal half (2n + 1) / 200. That quotient, divided in
+// Let n be the integer part of the double's hundredfold as computed (rounded
+// to a double); 100 d lies within 0.05 of that product at these magnitudes,
+// so d rounds to n or n + 1 hundredths, and to n + 1 exactly when d >= h,
+// the decimal half (2n + 1) / 200. That quotient, divided in
 // double precision, is hd, the double nearest h. A decimal lies in the
 // rounding interval of the double it reads back as, and these intervals do
 // not overlap and are ordered as their doubles: d lies in the magnitude's,

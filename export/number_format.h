@@ -27,7 +27,7 @@ inline constexpr std::size_t kFixed2MaxLength = 313;
 
 // Writes the text of FormatFixed2 at `out`, which has room for
 // kFixed2MaxLength + decimal_separator.size() characters, and gives the end
-// of the text. Below 2.8 * 10^12 it settles the rounding of the shortest
+// of the text (bytes of that room after the end may have been written). Below 2.8 * 10^12 it settles the rounding of the shortest
 // digits from the double itself, exactly and without allocating; only
 // larger magnitudes, NaN and the infinities go through
 // FormatFixed2ByShortestDigits.
@@ -35,8 +35,8 @@ char* WriteFixed2(double value, std::string_view decimal_separator, char* out);
 
 // The text of FormatFixed2 worked out literally: the shortest digits from
 // std::to_chars, cut after the second decimal and rounded on the third.
-// WriteFixed2 falls back to it near halves; the tests hold the two to the
-// same text.
+// WriteFixed2 hands it magnitudes of 2.8 * 10^12 or more, NaN and the
+// infinities; the tests hold the two to the same text.
 std::string FormatFixed2ByShortestDigits(double value, std::string_view decimal_separator);
 
 // A whole number: the nearest integer, halves to even, without separators.
