@@ -22,13 +22,21 @@
 //   event passes in this process (as zabrel-decode writes it) and against
 //   zabrel-decode's own export (its run with --csv less its run that loads the
 //   same file and writes only a one-record report).
+// - P8: what a user pays for a CSV table: zabrel-decode --kiss --csv on
+//   captures of 100,000 and 1,000,000 records, each run a fresh process,
+//   from the file to the written table, side by side with the same command
+//   loading the file and writing only a one-record report (the load alone),
+//   and the peak memory of each per record. Given the path of another
+//   zabrel-decode (an earlier build), the same figures for it, measured in
+//   turn with this build's.
 //
 // - L1: the frames per second the live path decodes: a loopback TCP peer in
 //   this program sends a capture as fast as the socket takes it to a TncLink
 //   feeding LiveDecoding (with and without the live recording), side by side
 //   with the KISS file reader on the same capture.
 //
-// `performance_figures --csv` measures P7 alone, `--live` L1 alone.
+// `performance_figures --csv` measures P7 alone, `--live` L1 alone,
+// `--command-csv [ZABREL_DECODE]` P8 alone (and for another zabrel-decode).
 
 #include <qcustomplot.h>
 
@@ -42,6 +50,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -305,6 +315,92 @@ void CsvExport(const std::string& path) {
   std::filesystem::remove(std::filesystem::path(path).replace_extension(".csv"));
 }
 
+struct CommandRun {
+  double ms = 0;
+  long peak_kb = 0;
+};
+
+// Runs a command in a fresh process of this program, which starts it, times
+// it and, as its only child, gives its peak memory.
+CommandRun MeasuredRun(const char* self, const QString& program, const QStringList& arguments) {
+  QProcess probe;
+  probe.start(self, QStringList{"--measure-command", program} + arguments);
+  probe.waitForFinished(-1);
+  const QStringList figures = QString::fromUtf8(probe.readAllStandardOutput()).split(' ');
+  return {figures.value(0).toDouble(), figures.value(1).toLong()};
+}
+
+int MeasureCommand(const QString& program, const QStringList& arguments) {
+  QProcess command;
+  command.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer timer;
+  timer.start();
+  command.start(program, arguments);
+  command.waitForFinished(-1);
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  std::printf("%.1f %ld", ms, usage.ru_maxrss);
+  return 0;
+}
+
+struct CommandFigures {
+  std::vector<double> csv_ms;
+  std::vector<double> load_ms;
+  long csv_peak_kb = 0;
+  long load_peak_kb = 0;
+};
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void PrintCommandFigures(const QString& program, const CommandFigures& figures, int records, double goal_ms) {
+  const double csv_ms = Median(figures.csv_ms);
+  const double load_ms = Median(figures.load_ms);
+  std::printf(
+      "P8 %s --kiss --csv, %7d records: %8.1f ms (goal <= %.0f, %s)   load alone %8.1f ms   the table %8.1f ms   "
+      "peak memory %ld KiB = %.0f bytes a record (load alone %ld KiB)\n",
+      program.toStdString().c_str(), records, csv_ms, goal_ms, csv_ms <= goal_ms ? "met" : "not met", load_ms,
+      csv_ms - load_ms, figures.csv_peak_kb, 1024.0 * static_cast<double>(figures.csv_peak_kb) / records,
+      figures.load_peak_kb);
+}
+
+// zabrel-decode's whole path from a capture file to its CSV table, each run
+// a fresh process, for this build's program and any others given; the runs
+// of the programs alternate, so they share the machine's moods.
+void CommandCsvTable(const char* self, const QStringList& programs) {
+  const QString csv = QString::fromStdString((std::filesystem::temp_directory_path() / "zk5-bench-p8.csv").string());
+  const struct {
+    int records;
+    double goal_ms;
+    int runs;
+  } sizes[] = {{100000, 300, 5}, {1000000, 2000, 3}};
+  for (const auto& size : sizes) {
+    const std::string path = WriteCapture(2 * size.records);
+    const QString capture = QString::fromStdString(path);
+    std::vector<CommandFigures> figures(static_cast<std::size_t>(programs.size()));
+    for (int run = 0; run < size.runs; ++run) {
+      for (qsizetype p = 0; p < programs.size(); ++p) {
+        CommandFigures& of_program = figures[static_cast<std::size_t>(p)];
+        std::filesystem::remove(csv.toStdString());  // a new table, not the replacement of an earlier one
+        const CommandRun table = MeasuredRun(self, programs[p], {"--kiss", "--csv", csv, capture});
+        const CommandRun load = MeasuredRun(self, programs[p], {"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
+        of_program.csv_ms.push_back(table.ms);
+        of_program.load_ms.push_back(load.ms);
+        of_program.csv_peak_kb = std::max(of_program.csv_peak_kb, table.peak_kb);
+        of_program.load_peak_kb = std::max(of_program.load_peak_kb, load.peak_kb);
+      }
+    }
+    for (qsizetype p = 0; p < programs.size(); ++p) {
+      PrintCommandFigures(programs[p], figures[static_cast<std::size_t>(p)], size.records, size.goal_ms);
+    }
+    std::filesystem::remove(path);
+  }
+  std::filesystem::remove(csv.toStdString());
+}
+
 void StepAndSelection(const std::string& path) {
   MainWindow window;
   window.show();
@@ -410,6 +506,14 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (argc >= 3 && std::string(argv[1]) == "--measure-command") {
+    return zk5::MeasureCommand(arguments[2], arguments.mid(3));
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--command-csv") {
+    zk5::CommandCsvTable(argv[0], QStringList{ZABREL_DECODE} + arguments.mid(2));
+    return 0;
+  }
   if (only_batch) {
     zk5::BatchAgainstOneFile();
     return 0;
@@ -437,6 +541,7 @@ int main(int argc, char* argv[]) {
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large);
   csv_export();
+  zk5::CommandCsvTable(argv[0], {ZABREL_DECODE});
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

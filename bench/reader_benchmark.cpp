@@ -4,6 +4,9 @@
 //
 // Compare BM_DecodeCapture with BM_ReadIntoMemory of the same kind and size:
 // their ratio is the cost of framing and decoding on top of the disk read.
+// BM_WriteFixed2 and BM_FormatFixed2ByShortestDigits write the channel values
+// of a decoded capture as the CSV table does, by the fast path and by the
+// shortest digits alone: side by side, the time per number of each.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "export/number_format.h"
 #include "input/telemetry_session.h"
 #include "tools/capture_generator.h"
 
@@ -86,8 +90,40 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// Every channel value of the records of a 10,000-frame KISS capture.
+std::vector<double> ChannelValues() {
+  TelemetrySession session;
+  QuietLoadListener listener;
+  session.LoadCaptureBatch(CaptureKind::kKiss, {CaptureFile(CaptureKind::kKiss, 10000)}, listener);
+  std::vector<double> values;
+  for (int r = 1; r <= session.Store().RecordCount(); ++r) {
+    const auto& record_values = session.Store().RecordAt(r)->values;
+    values.insert(values.end(), record_values.begin(), record_values.end());
+  }
+  return values;
+}
+
+void BM_WriteFixed2(benchmark::State& state) {
+  const std::vector<double> values = ChannelValues();
+  char buffer[kFixed2MaxLength + 1];
+  for (auto _ : state) {
+    for (const double value : values) benchmark::DoNotOptimize(WriteFixed2(value, ".", buffer));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
+void BM_FormatFixed2ByShortestDigits(benchmark::State& state) {
+  const std::vector<double> values = ChannelValues();
+  for (auto _ : state) {
+    for (const double value : values) benchmark::DoNotOptimize(FormatFixed2ByShortestDigits(value, "."));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
 BENCHMARK(BM_ReadIntoMemory)->Apply(Sizes);
 BENCHMARK(BM_DecodeCapture)->Apply(Sizes);
+BENCHMARK(BM_WriteFixed2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatFixed2ByShortestDigits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zk5

@@ -1,10 +1,13 @@
 #include "export/csv_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <vector>
 
+#include "core/reception_time.h"
 #include "export/export_path.h"
 #include "export/export_status.h"
 #include "export/number_format.h"
@@ -19,9 +22,18 @@ std::array<std::string, kChannelCount> ChannelTableNames() {
 
 namespace {
 
-constexpr std::string_view kTimeColumnName = "time (UTC)";
+// The table goes to its output in blocks of this many bytes and at most one
+// record line more: small enough to stay in the second-level cache, from
+// where the kernel copies it, and for the window's progress and its stop
+// to come often.
+constexpr std::size_t kCsvBlockSize = 1 << 16;
 
-void AppendHeader(ChannelNames names, TimeColumn times, std::string& text) {
+constexpr std::string_view kTimeColumnName = "time (UTC)";
+// Room for a reception time as FormatUtcTime writes it, whatever its year.
+constexpr std::size_t kLongestTime = 40;
+
+std::string HeaderText(ChannelNames names, TimeColumn times) {
+  std::string text;
   if (times == TimeColumn::kWith) {
     text += kTimeColumnName;
     text += ';';
@@ -31,19 +43,33 @@ void AppendHeader(ChannelNames names, TimeColumn times, std::string& text) {
     text += ';';
   }
   text += "\r\n";
+  return text;
 }
 
-void AppendRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times,
-                      std::string& text) {
-  if (times == TimeColumn::kWith) {
-    if (record.HasReceptionTime()) text += FormatUtcTime(record.received_ms);
-    text += ';';
+// The most a record's line can take: its time and every value at its longest.
+std::size_t LongestRecordLine(std::string_view decimal_separator) {
+  return kLongestTime + 1 + kChannelCount * (kFixed2MaxLength + decimal_separator.size() + 1) + 2;
+}
+
+char* WriteTime(const TelemetryRecord& record, char* out) {
+  if (record.HasReceptionTime()) {
+    const std::string time = FormatUtcTime(record.received_ms);
+    out = std::copy_n(time.data(), std::min(time.size(), kLongestTime), out);
   }
+  *out++ = ';';
+  return out;
+}
+
+char* WriteRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times,
+                      char* out) {
+  if (times == TimeColumn::kWith) out = WriteTime(record, out);
   for (const double value : record.values) {
-    text += FormatFixed2(value, decimal_separator);
-    text += ';';
+    out = WriteFixed2(value, decimal_separator, out);
+    *out++ = ';';
   }
-  text += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 // Carries an export's progress from the helper thread that writes it to the
@@ -88,20 +114,23 @@ std::string RunWhileListening(const std::function<std::string(ExportListener&)>&
 
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
                    ExportListener& listener, TimeColumn times) {
-  constexpr std::size_t kBlockSize = 1 << 16;
   const int total = store.RecordCount();
-  std::string text;
-  AppendHeader(names, times, text);
+  output.Write(HeaderText(names, times));
+  // The lines are written straight into one block of memory, which goes to
+  // the output whenever it is full; no value passes through a string.
+  std::vector<char> block(kCsvBlockSize + LongestRecordLine(decimal_separator));
+  char* const begin = block.data();
+  char* end = begin;
   for (int r = 1; r <= total; ++r) {
-    AppendRecordLine(*store.RecordAt(r), decimal_separator, times, text);
-    if (text.size() >= kBlockSize) {
-      output.Write(text);
-      text.clear();
+    end = WriteRecordLine(*store.RecordAt(r), decimal_separator, times, end);
+    if (static_cast<std::size_t>(end - begin) >= kCsvBlockSize) {
+      output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+      end = begin;
       listener.RecordsWritten(r, total);
       if (listener.StopRequested()) return false;
     }
   }
-  output.Write(text);
+  output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   listener.RecordsWritten(total, total);
   return true;
 }

@@ -52,9 +52,7 @@ constexpr qint64 kEventPassIntervalMs = 8;
 // What files change in the window is shown at most this often during a
 // batch: a refresh and its drawing cost a few milliseconds each time.
 constexpr qint64 kBatchRefreshIntervalMs = 16;
-// A load or an export that has run this long shows how far it has come after
-// the path in the status line; shorter work shows nothing extra.
-constexpr qint64 kProgressDelayMs = 500;
+// Between the path in the status line and the progress of long work.
 constexpr std::string_view kProgressSeparator = "  ";
 
 // The export commands, by their object names.
@@ -489,7 +487,7 @@ void MainWindow::UpdateCommands() {
 }
 
 void MainWindow::ShowProgress() {
-  if (!progress_text_ || since_work_start_.elapsed() < kProgressDelayMs) return;
+  if (!progress_text_ || since_work_start_.elapsed() < progress_delay_ms_) return;
   status_line_->setText(FromLocalPath(progress_text_()));
 }
 

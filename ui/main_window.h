@@ -54,11 +54,13 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   explicit MainWindow(const QString& program_dir = QCoreApplication::applicationDirPath());
   ~MainWindow() override;
 
-  // Tests stand in for the user at the file dialog, and shorten the time a
-  // snapshot's converter may take.
+  // Tests stand in for the user at the file dialog, shorten the time a
+  // snapshot's converter may take, and the time long work runs before it
+  // shows its progress.
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
   void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
+  void SetProgressDelay(int milliseconds) { progress_delay_ms_ = milliseconds; }
 
   const TelemetrySession& Session() const { return session_; }
   const FrameLog& KissFrameLog() const { return frame_log_; }
@@ -143,6 +145,9 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   int records_written_ = 0;  // of the CSV export that runs
   int records_to_write_ = 0;
   QElapsedTimer since_work_start_;
+  // A load or an export that has run this long shows how far it has come
+  // after the path in the status line; shorter work shows nothing extra.
+  int progress_delay_ms_ = 500;
   QElapsedTimer since_event_pass_;
   QElapsedTimer since_refresh_;
   SnapshotSettings snapshot_settings_;

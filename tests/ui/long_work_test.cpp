@@ -98,6 +98,10 @@ TEST(LongWork, LargeCsvExportStaysResponsiveAndShowsItsProgress) {
   TempDir dir;
   Window w({dir.Write("pass.kss", KissCapture(200000))});
   w.Load();
+  // The table of 200,000 records (103 MB) is written in a few tenths of a
+  // second, within the half second before progress shows: here it shows
+  // from the start.
+  w.window.SetProgressDelay(0);
   Watch watch(w);
   w.Trigger("WriteCSVFile");
 
