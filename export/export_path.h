@@ -14,7 +14,4 @@ namespace zk5 {
 // Both "/" and "\" separate folders.
 std::string ExportPath(std::string_view input_path, std::string_view extension);
 
-// Where the file name starts in a path: after its last "/" or "\".
-std::size_t FileNameStart(std::string_view path);
-
 }  // namespace zk5

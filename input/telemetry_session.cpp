@@ -1,10 +1,44 @@
 #include "input/telemetry_session.h"
 
+#include <cctype>
+
+#include "core/path_text.h"
 #include "input/capture_file.h"
 #include "input/hex_text_reader.h"
 #include "input/kiss_reader.h"
 
 namespace zk5 {
+namespace {
+
+// The file name's extension, after its last ".", in lower case; empty when
+// the name has none.
+std::string LowerCaseExtension(std::string_view path) {
+  const std::size_t name_start = FileNameStart(path);
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < name_start) return {};
+  std::string extension(path.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+}  // namespace
+
+CaptureKind CaptureKindOfFile(std::string_view path) {
+  const std::string extension = LowerCaseExtension(path);
+  if (extension == "kss") return CaptureKind::kKiss;
+  if (extension == "csv") return CaptureKind::kSatnogs;
+  return CaptureKind::kHexText;
+}
+
+std::vector<CaptureRun> RunsOfTheSameKind(const std::vector<std::string>& paths) {
+  std::vector<CaptureRun> runs;
+  for (const std::string& path : paths) {
+    const CaptureKind kind = CaptureKindOfFile(path);
+    if (runs.empty() || runs.back().kind != kind) runs.push_back({kind, {}});
+    runs.back().paths.push_back(path);
+  }
+  return runs;
+}
 
 BatchOutcome TelemetrySession::LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths,
                                                 LoadListener& listener) {

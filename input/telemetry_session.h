@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record_store.h"
@@ -10,8 +11,21 @@
 namespace zk5 {
 
 // The kind of capture a load reads, chosen by the user's command and never
-// guessed from a file's name or content.
+// guessed from a file's content.
 enum class CaptureKind { kHexText, kKiss, kSatnogs };
+
+// The kind a file is opened as when it is given by name alone (on the command
+// line, dropped on the window, opened from a file manager): "*.kss" a KISS
+// capture, "*.csv" a SatNOGS frame export, any other a hex-text capture. The
+// extension's letter case does not count.
+CaptureKind CaptureKindOfFile(std::string_view path);
+
+// The files cut into runs of the same kind, in their order.
+struct CaptureRun {
+  CaptureKind kind;
+  std::vector<std::string> paths;
+};
+std::vector<CaptureRun> RunsOfTheSameKind(const std::vector<std::string>& paths);
 
 struct BatchOutcome {
   std::vector<std::string> unopened;  // files that could not be opened, in batch order

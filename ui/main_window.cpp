@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,6 +19,8 @@
 #include <QStandardPaths>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 
@@ -63,6 +68,22 @@ constexpr char kFrameStyle[] =
     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }";
 
 QString FromLocalPath(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
+// The local files among what is dragged or dropped.
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
+std::vector<std::string> LocalPaths(const QStringList& files) {
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
+  return paths;
+}
 
 // True when any of the files holds bytes, so that a load of them which found
 // no record read something that was not what the user took it for.
@@ -112,6 +133,7 @@ MainWindow::MainWindow(const QString& program_dir)
   setObjectName("Form1");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
+  setAcceptDrops(true);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   QPalette palette = this->palette();
@@ -257,24 +279,47 @@ int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   if (Working() || live_->Running()) return;
+  ResetForLoad();
+  const QStringList chosen = choose_files_(kind);
+  if (!chosen.isEmpty()) file_list_ = chosen;
+  LoadRuns({{kind, LocalPaths(file_list_)}});
+}
+
+// Files given by name alone, on the command line or dropped on the window,
+// are loaded as one batch, each as the kind its name tells.
+void MainWindow::OpenCaptureFiles(const QStringList& files) {
+  if (Working() || live_->Running() || files.isEmpty()) return;
+  ResetForLoad();
+  file_list_ = files;
+  LoadRuns(RunsOfTheSameKind(LocalPaths(files)));
+}
+
+void MainWindow::ResetForLoad() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.Store().ResetRecordStore();
+}
 
-  const QStringList chosen = choose_files_(kind);
-  if (!chosen.isEmpty()) file_list_ = chosen;
-
+// Loads the runs one after the other into the store, as one batch.
+void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
   std::vector<std::string> paths;
-  for (const QString& path : file_list_) paths.push_back(QFile::encodeName(path).toStdString());
+  for (const CaptureRun& run : runs) paths.insert(paths.end(), run.paths.begin(), run.paths.end());
   frame_log_.Clear();
   loading_ = true;
   load_progress_.emplace(paths);
   BeginWork([this] { return status_text_ + std::string(kProgressSeparator) + load_progress_->Text(); });
-  const BatchOutcome outcome = session_.LoadCaptureBatch(kind, paths, *this);
+  BatchOutcome outcome;
+  const CaptureKind last_kind = runs.empty() ? CaptureKind::kHexText : runs.back().kind;
+  for (const CaptureRun& run : runs) {
+    const BatchOutcome run_outcome = session_.LoadCaptureBatch(run.kind, run.paths, *this);
+    outcome.unopened.insert(outcome.unopened.end(), run_outcome.unopened.begin(), run_outcome.unopened.end());
+    outcome.satnogs = run_outcome.satnogs;
+    if (stop_requested_) break;
+  }
   ShowPendingChanges();
   loading_ = false;
   EndWork();
-  const std::string outcome_text = LoadOutcomeText(kind, paths, outcome);
+  const std::string outcome_text = LoadOutcomeText(last_kind, paths, outcome);
   if (!outcome_text.empty()) ShowStatus(outcome_text);
 }
 
@@ -553,6 +598,18 @@ void MainWindow::SaveSnapshot() {
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (snapshot_canvas_.isNull()) SizeSnapshotCanvas();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Working() && !live_->Running() && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Dropped files are a batch load of them. It starts once the drop has been
+// answered, so the program they were dragged from is not held up.
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, files] { OpenCaptureFiles(files); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

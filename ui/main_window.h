@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   int CurrentRecord() const;
 
   void LoadCaptureFiles(CaptureKind kind);
+  void OpenCaptureFiles(const QStringList& files);
   void SelectChannel(int channel);
   void ShowCurrentRecord();
   void ShowRecordValues(int record);
@@ -83,6 +84,8 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -106,6 +109,8 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void UpdateCommands();
   void ShowProgress();
 
+  void ResetForLoad();
+  void LoadRuns(const std::vector<CaptureRun>& runs);
   void RefreshAfterLoad();
   TncSettings ReadTncSettings() const;
   std::string ConfigurationPath() const;

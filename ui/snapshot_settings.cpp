@@ -1,6 +1,6 @@
 #include "ui/snapshot_settings.h"
 
-#include "export/export_path.h"
+#include "core/path_text.h"
 
 namespace zk5 {
 namespace {

@@ -53,7 +53,8 @@ class XServer {
 // conf.ini and snapshots stay there, and started on the X server.
 class WindowProgram {
  public:
-  WindowProgram(const XServer& x, const TempDir& dir, const std::string& more_settings = {})
+  WindowProgram(const XServer& x, const TempDir& dir, const std::string& more_settings = {},
+                const QStringList& arguments = {})
       : display_(x.Display()) {
     std::filesystem::create_directories(dir.PathOf("program"));
     std::filesystem::create_directories(dir.PathOf("snaps"));
@@ -71,7 +72,7 @@ class WindowProgram {
     environment.insert("PATH", QString::fromStdString(dir.PathOf("bin")) + ":" + environment.value("PATH"));
     program_.setProcessEnvironment(environment);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QString::fromStdString(dir.PathOf("program/zabrel-k5-decoder")));
+    program_.start(QString::fromStdString(dir.PathOf("program/zabrel-k5-decoder")), arguments);
     EXPECT_TRUE(program_.waitForStarted());
 
     window_ = XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Zabrel-K5 Telemetry Decoder$"}).trimmed();
@@ -183,6 +184,32 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
   const QImage picture(QString::fromStdString(bmp));
   EXPECT_EQ(picture.pixelColor(226, 168), QColor(255, 255, 192));  // channel 3's box, right of its text
   EXPECT_EQ(picture.pixelColor(226, 184), QColor(255, 255, 255));  // channel 4's, the row below
+}
+
+// A file manager's "Open with" runs the program with the capture's path.
+TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
+  TempDir dir;
+  const std::string capture = dir.Write(
+      "pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 4, .experiments_per_housekeeping = 1})
+                      .file_bytes);
+  XServer x;
+  WindowProgram window(x, dir, {}, {QString::fromStdString(capture)});
+  QProcess command;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C");
+  command.setProcessEnvironment(environment);
+  command.start(ZABREL_DECODE, {"--kiss", "--csv", "-", QString::fromStdString(capture)});
+  ASSERT_TRUE(command.waitForFinished(20'000));
+  const QByteArray expected = command.readAllStandardOutput();
+  EXPECT_EQ(expected.count("\r\n"), 1 + 4);
+  // Asked again while the window may still be loading.
+  bool written = false;
+  for (int attempt = 0; attempt < 5 && !written; ++attempt) {
+    window.Focus();
+    window.Keys("ctrl+s");
+    written = WaitFor([&] { return Contents(dir.PathOf("pass.csv")) == expected; }, 4'000);
+  }
+  EXPECT_TRUE(written);
 }
 
 // The window connected to direwolf, which demodulates a pass: every frame

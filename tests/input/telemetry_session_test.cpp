@@ -42,6 +42,35 @@ Batch ThreeFiles(const TempDir& dir, CaptureKind kind) {
   return batch;
 }
 
+TEST(CaptureKindOfFile, TheNameTellsTheKind) {
+  struct Case {
+    const char* path;
+    CaptureKind kind;
+  };
+  const Case cases[] = {
+      {"/sat/pass.kss", CaptureKind::kKiss},
+      {"/sat/PASS.KSS", CaptureKind::kKiss},
+      {"/sat/44352-1-20261213.csv", CaptureKind::kSatnogs},
+      {"/sat/pass.txt", CaptureKind::kHexText},
+      {"/sat/pass", CaptureKind::kHexText},
+      {"/sat.kss/pass", CaptureKind::kHexText},  // a folder's name tells nothing
+      {R"(C:\sat\pass.kss)", CaptureKind::kKiss},
+      {"/sat/pass.kss.txt", CaptureKind::kHexText},
+  };
+  for (const Case& test : cases) EXPECT_EQ(CaptureKindOfFile(test.path), test.kind) << test.path;
+}
+
+TEST(RunsOfTheSameKind, KeepTheFilesInTheirOrder) {
+  const std::vector<CaptureRun> runs = RunsOfTheSameKind({"a.kss", "b.kss", "c.txt", "d.kss", "e.csv", "f.csv"});
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].kind, CaptureKind::kKiss);
+  EXPECT_EQ(runs[0].paths, (std::vector<std::string>{"a.kss", "b.kss"}));
+  EXPECT_EQ(runs[1].kind, CaptureKind::kHexText);
+  EXPECT_EQ(runs[2].paths, std::vector<std::string>{"d.kss"});
+  EXPECT_EQ(runs[3].kind, CaptureKind::kSatnogs);
+  EXPECT_TRUE(RunsOfTheSameKind({}).empty());
+}
+
 TEST(LoadCaptureBatch, FilesAddUpInListOrder) {
   for (const CaptureKind kind : {CaptureKind::kKiss, CaptureKind::kHexText}) {
     TempDir dir;

@@ -11,11 +11,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +287,45 @@ TEST(MainWindow, LoadThatFindsNoRecordInFilesWithBytesHintsAtTheOtherKind) {
     w.Load(test.kind, test.files);
     EXPECT_EQ(w.Status().toStdString(), test.status) << test.files.front();
   }
+}
+
+// Files given by name alone (command line, drops) load as one batch, each
+// as the kind its name tells.
+TEST(MainWindow, FilesGivenByNameLoadAsOneBatchOfTheirKinds) {
+  TempDir dir;
+  const std::string kiss = Capture(dir, "a.kss", 3);
+  const std::string text =
+      dir.Write("b.txt", GenerateCapture({.kind = CaptureKind::kHexText, .housekeeping_frames = 2}).file_bytes);
+  Window w;
+  w.window_.OpenCaptureFiles({QString::fromStdString(kiss), QString::fromStdString(text)});
+  EXPECT_EQ(w.window_.Session().Store().RecordCount(), 5);
+  EXPECT_EQ(w.Status().toStdString(), text);
+  EXPECT_EQ(w.window_.FileList().size(), 2);
+}
+
+TEST(MainWindow, DroppedFilesAreLoadedAsABatch) {
+  TempDir dir;
+  const std::string first = Capture(dir, "a.kss", 2);
+  const std::string second = Capture(dir, "b.kss", 4, 2);
+  Window w;
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+  QDragEnterEvent enter({10, 10}, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.window_, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.window_, &drop);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window_.Session().Store().RecordCount() == 6; }, 5000));
+  EXPECT_EQ(w.Counter(), "#1 / 6");
+  delete data;
+
+  auto* not_files = new QMimeData;
+  not_files->setText("some text");
+  QDragEnterEvent text_enter({10, 10}, Qt::CopyAction, not_files, Qt::LeftButton, Qt::NoModifier);
+  text_enter.setAccepted(false);
+  QApplication::sendEvent(&w.window_, &text_enter);
+  EXPECT_FALSE(text_enter.isAccepted());
+  delete not_files;
 }
 
 TEST(MainWindow, FileThatCannotBeOpenedIsSkippedAndNamed) {
