@@ -35,9 +35,9 @@ class CountingListener : public QuietLoadListener {
 bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty()) {
-    const std::string status = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
-    PrintError(status);
-    return status.ends_with(" has been written");
+    const ExportOutcome outcome = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
+    PrintError(outcome.StatusText());
+    return outcome.written;
   }
   bool written = true;
   if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store);

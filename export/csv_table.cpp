@@ -9,7 +9,6 @@
 
 #include "core/reception_time.h"
 #include "export/export_path.h"
-#include "export/export_status.h"
 #include "export/number_format.h"
 
 namespace zk5 {
@@ -99,10 +98,10 @@ class RelayListener : public ExportListener {
 // a writer that fills the page cache faster than the disk takes it, and the
 // final flush and the removal of the file replaced take as long), so no write
 // happens on the calling thread: a window keeps its event passes.
-std::string RunWhileListening(const std::function<std::string(ExportListener&)>& work, ExportListener& listener) {
+ExportOutcome RunWhileListening(const std::function<ExportOutcome(ExportListener&)>& work, ExportListener& listener) {
   constexpr std::chrono::milliseconds kPollInterval(1);
   RelayListener relay;
-  std::future<std::string> status = std::async(std::launch::async, [&] { return work(relay); });
+  std::future<ExportOutcome> status = std::async(std::launch::async, [&] { return work(relay); });
   do {
     relay.PassOn(listener);
   } while (status.wait_for(kPollInterval) != std::future_status::ready);
@@ -145,22 +144,22 @@ std::string CsvExportPath(const std::string& input_path, TimeColumn times) {
   return ExportPath(input_path, times == TimeColumn::kWith ? "_times.csv" : ".csv");
 }
 
-std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator, ExportListener& listener, TimeColumn times) {
-  if (input_path.empty()) return std::string(kNoInputFile);
+  if (input_path.empty()) return ExportOutcome::NoInputFile();
   const std::string path = CsvExportPath(input_path, times);
   OutputFile output(path);
   return RunWhileListening(
       [&](ExportListener& relay) {
         if (WriteCsvTable(names, store, decimal_separator, output, relay, times))
-          return ExportStatus(path, output.Commit());
+          return ExportOutcome{path, output.Commit()};
         output.Discard();
-        return ExportStatus(path, false);
+        return ExportOutcome{path, false};
       },
       listener);
 }
 
-std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator, TimeColumn times) {
   QuietExportListener quiet;
   return ExportCsvTable(input_path, names, store, decimal_separator, quiet, times);

@@ -21,6 +21,7 @@
 #include "core/channel_table.h"
 #include "core/record_store.h"
 #include "export/export_listener.h"
+#include "export/export_status.h"
 #include "export/output_file.h"
 
 namespace zk5 {
@@ -44,17 +45,16 @@ void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
 // the table with times as <name>_times.csv, so neither replaces the other.
 std::string CsvExportPath(const std::string& input_path, TimeColumn times);
 
-// Writes the table to CsvExportPath and gives the status text:
-// "<path> has been written", "<path> could not be written", or
-// "no input file" (nothing touched) before the first load. An export the
-// listener stops is discarded ("could not be written"): an earlier file of
+// Writes the table to CsvExportPath and tells what happened; before the
+// first load (no input path) nothing is touched. An export the
+// listener stops is discarded (not written): an earlier file of
 // that name stays as it was, and no temporary file is left. The table is
 // written on a helper thread, which only reads the store; the listener is
 // called on this thread, every millisecond until the export ends.
-std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator, ExportListener& listener,
                            TimeColumn times = TimeColumn::kWithout);
-std::string ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
                            std::string_view decimal_separator, TimeColumn times = TimeColumn::kWithout);
 
 }  // namespace zk5

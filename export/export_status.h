@@ -5,11 +5,22 @@
 
 namespace zk5 {
 
-// The status-line texts of an export.
-inline constexpr std::string_view kNoInputFile = "no input file";
+// What an export did: the file it wrote, or tried to write, and whether that
+// file is now in place. An export before the first load has no path and
+// touches nothing.
+struct ExportOutcome {
+  std::string path;
+  bool written = false;
 
-inline std::string ExportStatus(const std::string& path, bool written) {
-  return path + (written ? " has been written" : " could not be written");
-}
+  static ExportOutcome NoInputFile() { return {}; }
+  bool HadInputFile() const { return !path.empty(); }
+
+  // The status line's text: "<path> has been written", "<path> could not be
+  // written", or "no input file".
+  std::string StatusText() const {
+    if (!HadInputFile()) return "no input file";
+    return path + (written ? " has been written" : " could not be written");
+  }
+};
 
 }  // namespace zk5

@@ -55,12 +55,12 @@ std::string TlmReportText(PanelRows rows) {
   return text;
 }
 
-std::string ExportTlmReport(const std::string& input_path, PanelRows rows) {
-  if (input_path.empty()) return std::string(kNoInputFile);
+ExportOutcome ExportTlmReport(const std::string& input_path, PanelRows rows) {
+  if (input_path.empty()) return ExportOutcome::NoInputFile();
   const std::string path = ExportPath(input_path, ".tlm");
   OutputFile output(path);
   output.Write(TlmReportText(rows));
-  return ExportStatus(path, output.Commit());
+  return ExportOutcome{path, output.Commit()};
 }
 
 }  // namespace zk5

@@ -15,6 +15,7 @@
 
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
+#include "export/export_status.h"
 
 namespace zk5 {
 
@@ -39,8 +40,8 @@ std::array<PanelRow, kChannelCount> PanelRowsOf(const TelemetryRecord& record, s
 
 std::string TlmReportText(PanelRows rows);
 
-// Writes the report beside the capture read last and gives the status text,
+// Writes the report beside the capture read last and tells what happened,
 // as ExportCsvTable does.
-std::string ExportTlmReport(const std::string& input_path, PanelRows rows);
+ExportOutcome ExportTlmReport(const std::string& input_path, PanelRows rows);
 
 }  // namespace zk5

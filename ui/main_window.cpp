@@ -485,12 +485,12 @@ void MainWindow::WriteCsvExport(TimeColumn times) {
   // The table is written from the store on a helper thread: what a live run
   // receives meanwhile waits to be decoded until the table is written.
   live_->HoldDecoding(true);
-  const std::string status =
+  const ExportOutcome outcome =
       ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this, times);
   live_->HoldDecoding(false);
   exporting_ = false;
   EndWork();
-  ShowStatus(status);
+  ShowStatus(outcome.StatusText());
 }
 
 void MainWindow::RecordsWritten(int written, int total) {
@@ -501,7 +501,7 @@ void MainWindow::RecordsWritten(int written, int total) {
 
 void MainWindow::ExportTlm() {
   if (Working()) return;
-  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()));
+  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()).StatusText());
 }
 
 void MainWindow::BeginWork(std::function<std::string()> progress_text) {

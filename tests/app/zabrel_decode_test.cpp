@@ -198,7 +198,7 @@ TEST(ZabrelDecode, WritesTheCsvTableAndTheReportAsTheWindowDoes) {
               QString::fromStdString(dir.PathOf("out.tlm")), "--record", "3", QString::fromStdString(capture.path)});
   ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
 
-  EXPECT_EQ(ExportCsvTable(capture.path, ChannelTableNames(), capture.expected, "."),
+  EXPECT_EQ(ExportCsvTable(capture.path, ChannelTableNames(), capture.expected, ".").StatusText(),
             dir.PathOf("pass.csv") + " has been written");
   EXPECT_EQ(ReadFile(dir.PathOf("out.csv")), ReadFile(dir.PathOf("pass.csv")));
   EXPECT_EQ(ReadFile(dir.PathOf("out.tlm")), TlmReportText(PanelRowsOf(*capture.expected.RecordAt(3), ".")));

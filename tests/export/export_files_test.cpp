@@ -109,7 +109,7 @@ TEST(ExportCsvTable, ListenerFollowsTheExportToItsEnd) {
   TempDir dir;
   const RecordStore store = ManyRecords(3000);
   RecordingExportListener listener;
-  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), store, ".", listener),
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), store, ".", listener).StatusText(),
             dir.PathOf("pass.csv") + " has been written");
   EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), WholeTable(store, "."));
   ASSERT_FALSE(listener.reports.empty());
@@ -123,7 +123,7 @@ TEST(ExportCsvTable, StoppedExportKeepsTheEarlierFileAndLeavesNoOther) {
   dir.Write("pass.kss", "");
   RecordingExportListener listener;
   listener.stop_after = 0;
-  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(20000), ".", listener),
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(20000), ".", listener).StatusText(),
             dir.PathOf("pass.csv") + " could not be written");
   EXPECT_EQ(ReadFile(dir.PathOf("pass.csv")), earlier);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pass.csv", "pass.kss"}));
@@ -134,7 +134,7 @@ TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {
   const RecordStore store = ThreeRecords();
   const auto names = ChannelTableNames();
   const std::string capture = dir.PathOf("pass_0412.kss");
-  EXPECT_EQ(ExportCsvTable(capture, names, store, "."), dir.PathOf("pass_0412.csv") + " has been written");
+  EXPECT_EQ(ExportCsvTable(capture, names, store, ".").StatusText(), dir.PathOf("pass_0412.csv") + " has been written");
 
   const std::vector<std::string> lines = CrLfLines(ReadFile(dir.PathOf("pass_0412.csv")));
   ASSERT_EQ(lines.size(), 4u);
@@ -149,7 +149,7 @@ TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {
 TEST(ExportCsvTable, EmptyStoreGivesTheHeaderAloneAndAnEarlierFileIsReplaced) {
   TempDir dir;
   dir.Write("pass.csv", std::string(100000, 'x'));
-  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.1.txt"), ChannelTableNames(), RecordStore{}, ","),
+  EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.1.txt"), ChannelTableNames(), RecordStore{}, ",").StatusText(),
             dir.PathOf("pass.csv") + " has been written");
   EXPECT_EQ(CrLfLines(ReadFile(dir.PathOf("pass.csv"))).size(), 1u);
 }
@@ -166,8 +166,8 @@ TEST(Exports, NoInputFileTouchesNothing) {
   TempDir dir;
   const std::filesystem::path working_folder = std::filesystem::current_path();
   std::filesystem::current_path(dir.PathOf(""));
-  EXPECT_EQ(ExportCsvTable("", ChannelTableNames(), ThreeRecords(), "."), "no input file");
-  EXPECT_EQ(ExportTlmReport("", PanelRowsOf(TelemetryRecord{}, ".")), "no input file");
+  EXPECT_EQ(ExportCsvTable("", ChannelTableNames(), ThreeRecords(), ".").StatusText(), "no input file");
+  EXPECT_EQ(ExportTlmReport("", PanelRowsOf(TelemetryRecord{}, ".")).StatusText(), "no input file");
   std::filesystem::current_path(working_folder);
   EXPECT_TRUE(dir.Names().empty());
 }
@@ -175,9 +175,9 @@ TEST(Exports, NoInputFileTouchesNothing) {
 TEST(Exports, UnwritablePathIsReportedAsNotWritten) {
   TempDir dir;
   const std::string capture = dir.PathOf("no-such-folder/pass.kss");
-  EXPECT_EQ(ExportCsvTable(capture, ChannelTableNames(), ThreeRecords(), "."),
+  EXPECT_EQ(ExportCsvTable(capture, ChannelTableNames(), ThreeRecords(), ".").StatusText(),
             dir.PathOf("no-such-folder/pass.csv") + " could not be written");
-  EXPECT_EQ(ExportTlmReport(capture, PanelRowsOf(TelemetryRecord{}, ".")),
+  EXPECT_EQ(ExportTlmReport(capture, PanelRowsOf(TelemetryRecord{}, ".")).StatusText(),
             dir.PathOf("no-such-folder/pass.tlm") + " could not be written");
 }
 
