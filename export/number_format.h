@@ -27,10 +27,9 @@ inline constexpr std::size_t kFixed2MaxLength = 313;
 
 // Writes the text of FormatFixed2 at `out`, which has room for
 // kFixed2MaxLength + decimal_separator.size() characters, and gives the end
-// of the text (bytes of that room after the end may have been written). Below 2.8 * 10^12 it settles the rounding of the shortest
-// digits from the double itself, exactly and without allocating; only
-// larger magnitudes, NaN and the infinities go through
-// FormatFixed2ByShortestDigits.
+// of the text (bytes of that room after the end may have been written). Below 2.8 * 10^12 it settles the rounding of
+// the shortest digits from the double itself, exactly and without allocating; only larger magnitudes, NaN and the
+// infinities go through FormatFixed2ByShortestDigits.
 char* WriteFixed2(double value, std::string_view decimal_separator, char* out);
 
 // The text of FormatFixed2 worked out literally: the shortest digits from

@@ -29,9 +29,7 @@ bool StatFile(int fd, bool& is_folder, bool& is_regular, FileSize& size) {
   size = info.st_size;
   return true;
 }
-long long ReadFile(int fd, char* buffer, std::size_t size) {
-  return ::_read(fd, buffer, static_cast<unsigned>(size));
-}
+long long ReadFile(int fd, char* buffer, std::size_t size) { return ::_read(fd, buffer, static_cast<unsigned>(size)); }
 void CloseFile(int fd) { ::_close(fd); }
 #else
 using FileSize = off_t;

@@ -91,9 +91,10 @@ void KissStream::Feed(std::span<const char> block) {
 
 void KissStream::Feed(std::span<const char> block, std::int64_t received_ms) {
   const std::int64_t time = PlausibleTimeOrUnknown(received_ms);
-  deframer_.Feed(
-      {reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
-      [this, time](std::span<const std::uint8_t> kiss_frame, std::size_t length) { DecodeFrame(kiss_frame, length, time); });
+  deframer_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+                 [this, time](std::span<const std::uint8_t> kiss_frame, std::size_t length) {
+                   DecodeFrame(kiss_frame, length, time);
+                 });
 }
 
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,

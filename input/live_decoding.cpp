@@ -17,9 +17,7 @@ void LiveDecoding::Record(std::span<const char> bytes, std::int64_t received_ms)
   if (recording_) recording_->Record(bytes, received_ms);
 }
 
-void LiveDecoding::Decode(std::span<const char> bytes, std::int64_t received_ms) {
-  stream_->Feed(bytes, received_ms);
-}
+void LiveDecoding::Decode(std::span<const char> bytes, std::int64_t received_ms) { stream_->Feed(bytes, received_ms); }
 
 void LiveDecoding::LinkLost() {
   stream_.emplace(store_, listener_);

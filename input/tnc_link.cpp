@@ -24,20 +24,29 @@ std::optional<int> ParseNumber(std::string_view text) {
 
 QString SocketFailure(QAbstractSocket::SocketError error, const QString& fallback) {
   switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return "connection refused";
-    case QAbstractSocket::RemoteHostClosedError: return "connection closed by the TNC";
-    case QAbstractSocket::HostNotFoundError: return "unknown host";
-    case QAbstractSocket::SocketTimeoutError: return "no answer";
-    case QAbstractSocket::NetworkError: return "network unreachable";
-    default: return fallback;
+    case QAbstractSocket::ConnectionRefusedError:
+      return "connection refused";
+    case QAbstractSocket::RemoteHostClosedError:
+      return "connection closed by the TNC";
+    case QAbstractSocket::HostNotFoundError:
+      return "unknown host";
+    case QAbstractSocket::SocketTimeoutError:
+      return "no answer";
+    case QAbstractSocket::NetworkError:
+      return "network unreachable";
+    default:
+      return fallback;
   }
 }
 
 QString SerialFailure(QSerialPort::SerialPortError error, const QString& fallback) {
   switch (error) {
-    case QSerialPort::DeviceNotFoundError: return "no such device";
-    case QSerialPort::PermissionError: return "permission denied";
-    default: return fallback;
+    case QSerialPort::DeviceNotFoundError:
+      return "no such device";
+    case QSerialPort::PermissionError:
+      return "permission denied";
+    default:
+      return fallback;
   }
 }
 
@@ -111,8 +120,9 @@ void TncLink::Connect() {
     socket->setReadBufferSize(kReadBlockBytes);
     connect(socket, &QTcpSocket::connected, this, &TncLink::OnConnected);
     connect(socket, &QTcpSocket::readyRead, this, &TncLink::ReadAvailable);
-    connect(socket, &QTcpSocket::errorOccurred, this,
-            [this, socket](QAbstractSocket::SocketError error) { OnFailed(SocketFailure(error, socket->errorString())); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+      OnFailed(SocketFailure(error, socket->errorString()));
+    });
     QTimer::singleShot(kConnectTimeoutMs, socket, [this, socket] {
       if (!connected_) OnFailed(SocketFailure(QAbstractSocket::SocketTimeoutError, socket->errorString()));
     });

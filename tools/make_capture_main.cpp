@@ -29,10 +29,9 @@ int main(int argc, char* argv[]) {
   parser.addOption({"seed", "Seed of the random bytes (default 1).", "S", "1"});
   parser.addOption({"prefix", "Hex text: start every line with the logger prefix."});
   parser.addOption({"lf", "Hex text: end lines with LF instead of CR LF."});
-  parser.addOption({"times",
-                    "KISS: a timestamp frame before every frame, the first at <ms> since 1970 UTC.", "ms"});
-  parser.addOption({"step", "KISS with --times: milliseconds from one frame to the next (default 1000).", "ms",
-                    "1000"});
+  parser.addOption({"times", "KISS: a timestamp frame before every frame, the first at <ms> since 1970 UTC.", "ms"});
+  parser.addOption(
+      {"step", "KISS with --times: milliseconds from one frame to the next (default 1000).", "ms", "1000"});
   parser.addPositionalArgument("OUT", "The file to write, - for standard output.");
   parser.process(app);
 

@@ -22,9 +22,10 @@ void LiveReception::Start(const TncAddress& address, const std::string& capture_
   decoding_ = std::make_unique<LiveDecoding>(store_, listener);
   recording_path_ =
       (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
-  recording_note_ = decoding_->RecordTo(recording_path_)
-                        ? QString()
-                        : QString(" (not recorded: %1 cannot be written)").arg(QFile::decodeName(capture_folder.c_str()));
+  recording_note_ =
+      decoding_->RecordTo(recording_path_)
+          ? QString()
+          : QString(" (not recorded: %1 cannot be written)").arg(QFile::decodeName(capture_folder.c_str()));
   link_ = std::make_unique<TncLink>(address);
   connect(link_.get(), &TncLink::Received, this, &LiveReception::Receive);
   connect(link_.get(), &TncLink::Lost, this, [this] { decoding_->LinkLost(); });

@@ -404,7 +404,7 @@ void PaintProgramIcon(QPainter& painter, int size) {
   const FaceDetail faces = size >= kSmallestIconWithCells       ? FaceDetail::kSolarCells
                            : size >= kSmallestIconWithCellLines ? FaceDetail::kCellLines
                                                                 : FaceDetail::kPlain;
-  const CubeDetail detail{faces,        size >= kSmallestIconWithCamera,
+  const CubeDetail detail{faces,         size >= kSmallestIconWithCamera,
                           outline_width, antennas ? kIconAntennaLength : 0.0,
                           antenna_width, kIconAntennaGrey};
   const QRectF bounds = SatelliteBounds(detail);

@@ -30,8 +30,8 @@ bool SnapshotConversion::Start(QObject* parent, const SnapshotPaths& paths, int 
   connect(time_limit, &QTimer::timeout, process, &QProcess::kill);
   time_limit->start(time_limit_ms);
   connect(process, &QProcess::finished, conversion, [conversion](int exit_code, QProcess::ExitStatus status) {
-    const bool converted = status == QProcess::NormalExit && exit_code == 0 &&
-                           QFile::exists(LocalPath(conversion->expected_output_));
+    const bool converted =
+        status == QProcess::NormalExit && exit_code == 0 && QFile::exists(LocalPath(conversion->expected_output_));
     conversion->done_(converted);
     conversion->deleteLater();
   });

@@ -25,7 +25,8 @@ struct TncSettings {
   std::string capture_folder;
 };
 
-TncSettings TncSettingsFrom(const std::vector<ConfigurationSetting>& settings, const std::string& default_capture_folder);
+TncSettings TncSettingsFrom(const std::vector<ConfigurationSetting>& settings,
+                            const std::string& default_capture_folder);
 
 // The lines that remember the address (the capture folder is only read).
 std::vector<ConfigurationSetting> AddressSettings(const TncAddress& address);

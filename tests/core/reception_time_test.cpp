@@ -35,9 +35,9 @@ TEST(ReceptionTime, DatesAndTimesThatDoNotExist) {
     int year, month, day, hour, minute, second;
   };
   const Case cases[] = {
-      {2025, 0, 1, 0, 0, 0},   {2025, 13, 1, 0, 0, 0},  {2025, 1, 0, 0, 0, 0},   {2025, 4, 31, 0, 0, 0},
-      {2025, 2, 29, 0, 0, 0},  {2100, 2, 29, 0, 0, 0},  {2025, 1, 1, 24, 0, 0},  {2025, 1, 1, 0, 60, 0},
-      {2025, 1, 1, 0, 0, 60},  {2025, 1, 1, -1, 0, 0},
+      {2025, 0, 1, 0, 0, 0},  {2025, 13, 1, 0, 0, 0}, {2025, 1, 0, 0, 0, 0},  {2025, 4, 31, 0, 0, 0},
+      {2025, 2, 29, 0, 0, 0}, {2100, 2, 29, 0, 0, 0}, {2025, 1, 1, 24, 0, 0}, {2025, 1, 1, 0, 60, 0},
+      {2025, 1, 1, 0, 0, 60}, {2025, 1, 1, -1, 0, 0},
   };
   for (const Case& test : cases) {
     EXPECT_FALSE(UtcMilliseconds(test.year, test.month, test.day, test.hour, test.minute, test.second))

@@ -4,6 +4,8 @@
 // which works from the shortest digits alone, over 5.7 million random and
 // adversarial doubles.
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "export/number_format.h"
 
@@ -85,7 +85,7 @@ void CheckWithNeighbours(Comparison& comparison, double value, int reach) {
 
 struct ValueClass {
   const char* name;
-  long values;  // about how many doubles the class checks
+  long values;                                          // about how many doubles the class checks
   std::function<void(Random&, Comparison&)> check_one;  // checks one value, or one value and its neighbours
   int values_per_call = 1;
 };

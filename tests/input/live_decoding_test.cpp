@@ -19,7 +19,8 @@ using fixtures::TempDir;
 constexpr std::int64_t kReceived = 1'765'588'893'560;  // 2025-12-13T01:21:33.560Z
 
 GeneratedCapture Pass(int records = 20) {
-  return GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records, .experiments_per_housekeeping = 2});
+  return GenerateCapture(
+      {.kind = CaptureKind::kKiss, .housekeeping_frames = records, .experiments_per_housekeeping = 2});
 }
 
 // Feeds the bytes in blocks of `block` bytes, as a link might deliver them.
@@ -33,8 +34,8 @@ TEST(LiveDecoding, DecodesAsTheFileReaderWhateverTheBlocks) {
   const GeneratedCapture pass = Pass();
   RecordStore expected;
   fixtures::DecodeFrames(pass.frames, expected);
-  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{123},
-                                  std::size_t{125}, std::size_t{4096}, pass.file_bytes.size()}) {
+  for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{123}, std::size_t{125},
+                                  std::size_t{4096}, pass.file_bytes.size()}) {
     RecordStore store;
     fixtures::RecordingListener listener;
     LiveDecoding live(store, listener);

@@ -28,16 +28,16 @@ TEST(ParseSatnogsLine, TimeBarAndHexDigits) {
       {"  2026-12-13 01:02:03 | A898  ", std::string("\xA8\x98"), false},
       {"", std::nullopt, false},
       {"   ", std::nullopt, false},
-      {"2026-12-13 01:02:03", std::nullopt, true},        // no bar
-      {"2026-12-13 01:02:03|", std::nullopt, true},       // no frame
-      {"2026-12-13 01:02:03|A89", std::nullopt, true},    // odd number of digits
-      {"2026-12-13 01:02:03|A8G9", std::nullopt, true},   // not a digit
-      {"2026-12-13T01:02:03|A898", std::nullopt, true},   // another time format
+      {"2026-12-13 01:02:03", std::nullopt, true},       // no bar
+      {"2026-12-13 01:02:03|", std::nullopt, true},      // no frame
+      {"2026-12-13 01:02:03|A89", std::nullopt, true},   // odd number of digits
+      {"2026-12-13 01:02:03|A8G9", std::nullopt, true},  // not a digit
+      {"2026-12-13T01:02:03|A898", std::nullopt, true},  // another time format
       {"2026-12-13 1:02:03|A898", std::nullopt, true},
-      {"2026-02-30 01:02:03|A898", std::nullopt, true},   // no such day
+      {"2026-02-30 01:02:03|A898", std::nullopt, true},  // no such day
       {"2026-12-13 24:00:00|A898", std::nullopt, true},
-      {"1970-01-01 00:00:00|A898", std::nullopt, true},   // before any station heard the satellite
-      {"timestamp|frame", std::nullopt, true},            // a header
+      {"1970-01-01 00:00:00|A898", std::nullopt, true},  // before any station heard the satellite
+      {"timestamp|frame", std::nullopt, true},           // a header
   };
   for (const Case& test : cases) {
     bool malformed = !test.malformed;
@@ -84,14 +84,13 @@ TEST(LoadCaptureBatch, SatnogsExportsAreDecodedInTimeOrderWithoutDuplicates) {
                                "2026-12-13 01:06:00", "2026-12-13 01:06:01"};
   std::string station_a;
   for (std::size_t i = frames.size(); i-- > 0;) station_a += ExportLine(times[i], frames[i], false);
-  const std::string station_b = ExportLine("2026-12-13 01:02:20", frames[2], true) +
-                                ExportLine("2026-12-13 01:02:21", frames[3], true) +
-                                ExportLine("2026-12-13 01:03:00", FromOtherStation(frames[0]), true) + "\r\n" +
-                                "2026-12-13 01:05:00|not a frame\r\n" +
-                                ExportLine("2026-12-13 01:11:00", frames[0], true);
+  const std::string station_b =
+      ExportLine("2026-12-13 01:02:20", frames[2], true) + ExportLine("2026-12-13 01:02:21", frames[3], true) +
+      ExportLine("2026-12-13 01:03:00", FromOtherStation(frames[0]), true) + "\r\n" +
+      "2026-12-13 01:05:00|not a frame\r\n" + ExportLine("2026-12-13 01:11:00", frames[0], true);
   TempDir dir;
-  const std::vector<std::string> paths = {dir.Write("99999-1-a.csv", station_a),
-                                          dir.Write("99999-2-b.csv", station_b), dir.PathOf("99999-3-gone.csv")};
+  const std::vector<std::string> paths = {dir.Write("99999-1-a.csv", station_a), dir.Write("99999-2-b.csv", station_b),
+                                          dir.PathOf("99999-3-gone.csv")};
   TelemetrySession session;
   RecordingListener listener;
   const BatchOutcome outcome = session.LoadCaptureBatch(CaptureKind::kSatnogs, paths, listener);

@@ -144,8 +144,8 @@ TEST(LoadCaptureBatch, TimestampEndingAFileStaysInIt) {
   TempDir dir;
   TelemetrySession session;
   RecordingListener listener;
-  session.LoadCaptureBatch(
-      CaptureKind::kKiss, {dir.Write("a.kss", first), dir.Write("b.kss", KissFrame(capture.frames[1]))}, listener);
+  session.LoadCaptureBatch(CaptureKind::kKiss,
+                           {dir.Write("a.kss", first), dir.Write("b.kss", KissFrame(capture.frames[1]))}, listener);
   EXPECT_EQ(fixtures::ReceptionTimes(session.Store()), (std::vector<std::int64_t>{kTime, kUnknownTime}));
 }
 

@@ -40,16 +40,18 @@ TEST(CaptureDialog, IsTitledByItsCommandAndOffersTheKindsFilters) {
 QStringList ListedNames(QFileDialog& dialog, int expected) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   QStringList names;
-  (void)QTest::qWaitFor([&] {
-    names.clear();
-    const QModelIndex folder = model->index(dialog.directory().absolutePath());
-    for (int row = 0; row < model->rowCount(folder); ++row) {
-      const QModelIndex file = model->index(row, 0, folder);
-      if (model->flags(file) & Qt::ItemIsEnabled) names << file.data().toString();
-    }
-    names.sort();
-    return names.size() == expected;
-  }, 5000);
+  (void)QTest::qWaitFor(
+      [&] {
+        names.clear();
+        const QModelIndex folder = model->index(dialog.directory().absolutePath());
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+          const QModelIndex file = model->index(row, 0, folder);
+          if (model->flags(file) & Qt::ItemIsEnabled) names << file.data().toString();
+        }
+        names.sort();
+        return names.size() == expected;
+      },
+      5000);
   return names;
 }
 

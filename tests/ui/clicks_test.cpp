@@ -29,10 +29,9 @@ class ClickedWindow {
  public:
   explicit ClickedWindow(int records) {
     const std::string path = dir_.Write(
-        "pass.kss", GenerateCapture({.kind = CaptureKind::kKiss,
-                                     .housekeeping_frames = records,
-                                     .experiments_per_housekeeping = 1})
-                        .file_bytes);
+        "pass.kss",
+        GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records, .experiments_per_housekeeping = 1})
+            .file_bytes);
     window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
     window.LoadCaptureFiles(CaptureKind::kKiss);
     user::ShowForInput(window);

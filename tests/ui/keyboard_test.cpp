@@ -49,9 +49,9 @@ TEST(Keyboard, NavigationKeysMoveThroughTheRecords) {
   };
   // 45 records: a page is 4 records.
   const Step steps[] = {
-      {Qt::Key_Right, "#2 / 45"},    {Qt::Key_Right, "#3 / 45"},     {Qt::Key_Left, "#2 / 45"},
-      {Qt::Key_PageDown, "#6 / 45"}, {Qt::Key_End, "#45 / 45"},      {Qt::Key_Right, "#45 / 45"},
-      {Qt::Key_PageUp, "#41 / 45"},  {Qt::Key_Home, "#1 / 45"},      {Qt::Key_Left, "#1 / 45"},
+      {Qt::Key_Right, "#2 / 45"},    {Qt::Key_Right, "#3 / 45"},    {Qt::Key_Left, "#2 / 45"},
+      {Qt::Key_PageDown, "#6 / 45"}, {Qt::Key_End, "#45 / 45"},     {Qt::Key_Right, "#45 / 45"},
+      {Qt::Key_PageUp, "#41 / 45"},  {Qt::Key_Home, "#1 / 45"},     {Qt::Key_Left, "#1 / 45"},
       {Qt::Key_PageUp, "#1 / 45"},   {Qt::Key_PageDown, "#5 / 45"},
   };
   TypedWindow w(45);
@@ -123,20 +123,20 @@ TEST(Keyboard, MenusHaveMnemonicsAndCommandsShowTheirShortcuts) {
     popup->close();
   }
   w.Type(Qt::Key_I, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    QWidget* info = w.window.findChild<QWidget*>("Info");
-    return info != nullptr && info->isVisible();
-  }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* info = w.window.findChild<QWidget*>("Info");
+        return info != nullptr && info->isVisible();
+      },
+      2000));
 
   struct Command {
     const char* name;
     QKeySequence keys;
   };
   const Command commands[] = {
-      {"MnuOpenKissfile", QKeySequence::Open},
-      {"MenuFileOpen", QKeySequence("Ctrl+Shift+O")},
-      {"WriteCSVFile", QKeySequence::Save},
-      {"WriteTLMFile", QKeySequence("Ctrl+T")},
+      {"MnuOpenKissfile", QKeySequence::Open},       {"MenuFileOpen", QKeySequence("Ctrl+Shift+O")},
+      {"WriteCSVFile", QKeySequence::Save},          {"WriteTLMFile", QKeySequence("Ctrl+T")},
       {"MnuSnapshot", QKeySequence("Ctrl+Shift+S")},
   };
   for (const Command& command : commands) {
@@ -148,9 +148,11 @@ TEST(Keyboard, ShortcutsRunTheirCommands) {
   TypedWindow w(4);
   w.window.activateWindow();
   w.Type(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(), w.dir.PathOf("pass.csv") + " has been written");
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+            w.dir.PathOf("pass.csv") + " has been written");
   w.Type(Qt::Key_T, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(), w.dir.PathOf("pass.tlm") + " has been written");
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+            w.dir.PathOf("pass.tlm") + " has been written");
 
   int dialogs = 0;
   w.window.SetFileChooser([&](CaptureKind) {

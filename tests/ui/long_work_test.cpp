@@ -67,9 +67,10 @@ class Window {
 // and every status text it sees.
 class Watch {
  public:
-  explicit Watch(const Window& w) : gaps_([this, &w] {
-    if (texts.empty() || texts.back() != w.Status()) texts.push_back(w.Status());
-  }) {}
+  explicit Watch(const Window& w)
+      : gaps_([this, &w] {
+          if (texts.empty() || texts.back() != w.Status()) texts.push_back(w.Status());
+        }) {}
 
   bool SawTextMatching(const QString& pattern) const {
     const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));

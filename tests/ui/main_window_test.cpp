@@ -279,7 +279,7 @@ TEST(MainWindow, LoadThatFindsNoRecordInFilesWithBytesHintsAtTheOtherKind) {
   const Case cases[] = {
       {CaptureKind::kKiss, {text}, "no Zabrel-K5 frames found: is it a hex-text capture?"},
       {CaptureKind::kHexText, {kiss}, "no Zabrel-K5 frames found: is it a KISS capture?"},
-      {CaptureKind::kKiss, {kiss}, kiss},                            // a normal load keeps its status
+      {CaptureKind::kKiss, {kiss}, kiss},                                           // a normal load keeps its status
       {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss")},  // nothing to mistake
   };
   for (const Case& test : cases) {
@@ -309,7 +309,8 @@ TEST(MainWindow, DroppedFilesAreLoadedAsABatch) {
   const std::string second = Capture(dir, "b.kss", 4, 2);
   Window w;
   auto* data = new QMimeData;
-  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+  data->setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
   QDragEnterEvent enter({10, 10}, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&w.window_, &enter);
   EXPECT_TRUE(enter.isAccepted());

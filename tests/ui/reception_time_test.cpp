@@ -116,9 +116,9 @@ TEST(ReceptionTimeWindow, SatnogsExportOpensThroughTheFileMenu) {
     AppendFrameLogLine(capture.frames[frame], hex);
     return std::string(time) + "|" + hex + "\n";
   };
-  const std::string path = w.dir.Write("99999-1-week.csv", line("2026-12-13 01:05:00", 1) +
-                                                               line("2026-12-13 01:00:00", 0) +
-                                                               line("2026-12-13 01:00:09", 0) + "garbage\n");
+  const std::string path =
+      w.dir.Write("99999-1-week.csv", line("2026-12-13 01:05:00", 1) + line("2026-12-13 01:00:00", 0) +
+                                          line("2026-12-13 01:00:09", 0) + "garbage\n");
   w.Open("MnuOpenSatnogs", path);
   ASSERT_EQ(w.window.Session().Store().RecordCount(), 2);
   EXPECT_EQ(w.Box("Text2")->text(), "#1 / 2");
