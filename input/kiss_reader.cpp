@@ -1,8 +1,6 @@
 #include "input/kiss_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -45,24 +43,6 @@ std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t l
   std::uint64_t time = 0;
   for (const std::uint8_t byte : kiss_frame.subspan(1, kTimestampBytes)) time = time << 8 | byte;
   return PlausibleTimeOrUnknown(static_cast<std::int64_t>(time));
-}
-
-// "00 " to "FF ", one entry per byte value.
-constexpr std::array<std::array<char, 3>, 256> kLogPairs = [] {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 3>, 256> pairs{};
-  for (int byte = 0; byte < 256; ++byte)
-    pairs[static_cast<std::size_t>(byte)] = {kDigits[byte >> 4], kDigits[byte & 0x0F], ' '};
-  return pairs;
-}();
-
-void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
-  std::size_t at = out.size();
-  out.resize(at + 3 * ax25.size());
-  for (const std::uint8_t byte : ax25) {
-    std::memcpy(out.data() + at, kLogPairs[byte].data(), 3);
-    at += 3;
-  }
 }
 
 void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms) {

@@ -134,9 +134,6 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 // time lies outside 1990-2100.
 std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length);
 
-// Appends a frame-log line: each byte as two upper-case hexadecimal digits
-// and a blank.
-void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out);
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded, and a

@@ -1,8 +1,30 @@
 #include "ui/frame_log.h"
 
-#include "input/kiss_reader.h"
+#include <array>
+#include <cstring>
 
 namespace zk5 {
+namespace {
+
+// "00 " to "FF ", one entry per byte value.
+constexpr std::array<std::array<char, 3>, 256> kLogPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 3>, 256> pairs{};
+  for (int byte = 0; byte < 256; ++byte)
+    pairs[static_cast<std::size_t>(byte)] = {kDigits[byte >> 4], kDigits[byte & 0x0F], ' '};
+  return pairs;
+}();
+
+}  // namespace
+
+void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out) {
+  std::size_t at = out.size();
+  out.resize(at + 3 * ax25.size());
+  for (const std::uint8_t byte : ax25) {
+    std::memcpy(out.data() + at, kLogPairs[byte].data(), 3);
+    at += 3;
+  }
+}
 
 void FrameLog::Add(int count, std::span<const std::uint8_t> ax25) {
   lengths_.push_back(count);

@@ -16,6 +16,10 @@ namespace zk5 {
 // The log keeps the most recent frames, at most kMaxTextBytes of text: three
 // characters per byte would otherwise make it the largest thing the program
 // holds, larger than the records themselves.
+// Appends a frame-log line: each byte as two upper-case hexadecimal digits
+// and a blank.
+void AppendFrameLogLine(std::span<const std::uint8_t> ax25, std::string& out);
+
 class FrameLog {
  public:
   static constexpr std::size_t kMaxTextBytes = 4 << 20;

@@ -323,9 +323,7 @@ TEST(ZabrelDecode, CsvTimesIsThePlainTableWithATimeColumn) {
 TEST(ZabrelDecode, SatnogsExportsInTimeOrderWithDuplicatesDroppedAndCounted) {
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1});
   auto line = [&](const char* time, std::size_t frame) {
-    std::string hex;
-    AppendFrameLogLine(capture.frames[frame], hex);  // upper-case digits, a blank after each byte
-    return std::string(time) + "|" + hex + "\n";
+    return std::string(time) + "|" + HexTextLine(capture.frames[frame], false) + "\n";
   };
   TempDir dir;
   // Newest first, the second record heard by two stations, one line damaged.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,9 +46,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The frame as a line of the window's frame log: each byte as two upper-case
+// hexadecimal digits and a blank.
 inline std::string FrameLogLine(std::span<const std::uint8_t> ax25) {
   std::string line;
-  AppendFrameLogLine(ax25, line);
+  char pair[4];
+  for (const std::uint8_t byte : ax25) {
+    std::snprintf(pair, sizeof pair, "%02X ", byte);
+    line += pair;
+  }
   return line;
 }
 

@@ -112,9 +112,7 @@ TEST(ReceptionTimeWindow, SatnogsExportOpensThroughTheFileMenu) {
   TimedWindow w;
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 0});
   auto line = [&](const char* time, std::size_t frame) {
-    std::string hex;
-    AppendFrameLogLine(capture.frames[frame], hex);
-    return std::string(time) + "|" + hex + "\n";
+    return std::string(time) + "|" + HexTextLine(capture.frames[frame], false) + "\n";
   };
   const std::string path =
       w.dir.Write("99999-1-week.csv", line("2026-12-13 01:05:00", 1) + line("2026-12-13 01:00:00", 0) +
