@@ -70,6 +70,21 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     *path = LocalPath(parser.value(name));
     if (path->empty()) return QString("--%1 needs a path, or - for standard output").arg(name);
   }
+  if (parser.isSet("influx")) {
+    options.influx_path = LocalPath(parser.value("influx"));
+    if (options.influx_path.empty()) return "--influx needs a path, or - for standard output";
+  }
+  if (parser.isSet("influx-db") && !parser.isSet("influx-url")) return "--influx-db goes with --influx-url";
+  if (parser.isSet("influx-url")) {
+    options.influx_url = QUrl(parser.value("influx-url"), QUrl::StrictMode);
+    if (!options.influx_url.isValid() || !(options.influx_url.scheme() == "http" || options.influx_url.scheme() == "https") ||
+        options.influx_url.host().isEmpty())
+      return "--influx-url needs an http:// or https:// URL";
+  }
+  if (parser.isSet("influx-db")) {
+    options.influx_db = parser.value("influx-db");
+    if (options.influx_db.isEmpty()) return "--influx-db needs a database name";
+  }
   if (parser.isSet("record")) {
     bool is_number = false;
     options.tlm_record = parser.value("record").toInt(&is_number);
@@ -119,6 +134,15 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "path"});
   parser.addOption({"tlm", "Write the TLM report of record --record to <path> (- for standard output).", "path"});
   parser.addOption({"record", "The record the TLM report shows, 1 to the number of records.", "N"});
+  parser.addOption({"influx",
+                    "Write the records with a reception time as InfluxDB line protocol to <path> "
+                    "(- for standard output).",
+                    "path"});
+  parser.addOption({"influx-url",
+                    "Post the InfluxDB lines to the InfluxDB 1.x server at <URL> (its /write endpoint), "
+                    "5,000 lines a request.",
+                    "URL"});
+  parser.addOption({"influx-db", "The database --influx-url writes to (zabrelk5).", "NAME"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/influx_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "export/live_json_lines.h"
@@ -18,11 +19,14 @@ namespace {
 // record a housekeeping frame completes, and restarts the idle time.
 class LiveListener : public QuietLoadListener {
  public:
-  LiveListener(const RecordStore& store, LiveJsonLines* json, QTimer& idle) : store_(store), json_(json), idle_(idle) {}
+  LiveListener(const RecordStore& store, LiveJsonLines* json, LiveInflux* influx, QTimer& idle)
+      : store_(store), json_(json), influx_(influx), idle_(idle) {}
 
   void KissFrameAccepted(int, std::span<const std::uint8_t> ax25) override {
     ++accepted_frames;
-    if (json_ != nullptr) json_->FrameArriving(FrameKindOf(ax25.size()), store_);
+    const FrameKind kind = FrameKindOf(ax25.size());
+    if (json_ != nullptr) json_->FrameArriving(kind, store_);
+    if (influx_ != nullptr) influx_->FrameArriving(kind, store_);
     idle_.start();
   }
 
@@ -31,6 +35,7 @@ class LiveListener : public QuietLoadListener {
  private:
   const RecordStore& store_;
   LiveJsonLines* json_;
+  LiveInflux* influx_;
   QTimer& idle_;
 };
 
@@ -47,7 +52,10 @@ class LiveRun {
   explicit LiveRun(const Options& options)
       : options_(options),
         json_(options.json_path.empty() ? nullptr : std::make_unique<LiveJsonLines>(options.json_path)),
-        listener_(store_, json_.get(), idle_),
+        influx_(options.influx_path.empty() && options.influx_url.isEmpty()
+                    ? nullptr
+                    : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
+        listener_(store_, json_.get(), influx_.get(), idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
@@ -56,6 +64,10 @@ class LiveRun {
   bool OpenStreams() {
     if (json_ && !json_->IsOpen()) {
       PrintError(options_.json_path + " could not be written");
+      return false;
+    }
+    if (influx_ && !influx_->IsOpen()) {
+      PrintError(options_.influx_path + " could not be written");
       return false;
     }
     if (options_.record_path.empty()) return true;
@@ -75,7 +87,7 @@ class LiveRun {
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
-    QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestJson(); });
+    QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestRecord(); });
     CallOnStopSignals(&link_, [] { QCoreApplication::quit(); });
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
@@ -86,8 +98,9 @@ class LiveRun {
   int Finish() {
     link_.Close();
     idle_.stop();
-    WriteLatestJson();
-    const bool streams_written = StreamsWritten();
+    WriteLatestRecord();
+    const bool influx_written = !influx_ || influx_->Finish();
+    const bool streams_written = StreamsWritten() && influx_written;
     const bool end_outputs_written = WriteEndOutputs();
     PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -95,8 +108,9 @@ class LiveRun {
   }
 
  private:
-  void WriteLatestJson() {
+  void WriteLatestRecord() {
     if (json_) json_->WriteLatestRecord(store_);
+    if (influx_) influx_->WriteLatestRecord(store_);
   }
 
   // The JSON Lines and the recording, written as the run went; false, after
@@ -131,6 +145,7 @@ class LiveRun {
   RecordStore store_;
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
+  std::unique_ptr<LiveInflux> influx_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/influx_output.h"
 #include "app/live_run.h"
 #include "app/store_outputs.h"
 #include "export/csv_table.h"
@@ -32,9 +33,22 @@ class CountingListener : public QuietLoadListener {
   long accepted_frames = 0;
 };
 
+// The capture kind as the InfluxDB lines' source tag names it.
+std::string CaptureSourceName(CaptureKind kind) {
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return "kiss";
+    case CaptureKind::kHexText:
+      return "text";
+    case CaptureKind::kSatnogs:
+      return "satnogs";
+  }
+  return "";
+}
+
 bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
-      options.tlm_path.empty()) {
+      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
     const std::string status = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintError(status);
     return status.ends_with(" has been written");
@@ -42,6 +56,8 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const std::s
   bool written = true;
   if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store);
   written &= WriteTableAndReport(options, store);
+  if (!options.influx_path.empty() || !options.influx_url.isEmpty())
+    written &= WriteInfluxOutputs(options, store, InfluxTagsOf(CaptureSourceName(options.kind)));
   return written;
 }
 
