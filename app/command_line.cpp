@@ -20,7 +20,7 @@ std::optional<long long> Milliseconds(const QString& seconds_text) {
 }
 
 std::optional<QString> ReadFileOptions(const QCommandLineParser& parser, Options& options) {
-  for (const char* live_only : {"record-to", "duration", "idle-flush"}) {
+  for (const char* live_only : {"record-to", "duration", "idle-flush", "forward"}) {
     if (parser.isSet(live_only)) return QString("--%1 goes with --kiss-tcp or --kiss-serial").arg(live_only);
   }
   const int kinds_given = int{parser.isSet("kiss")} + int{parser.isSet("text")} + int{parser.isSet("satnogs")};
@@ -49,6 +49,7 @@ std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options
     options.record_path = LocalPath(parser.value("record-to"));
     if (options.record_path.empty()) return "--record-to needs a path";
   }
+  options.forward = parser.isSet("forward");
   if (parser.isSet("duration")) {
     options.duration_ms = Milliseconds(parser.value("duration"));
     if (!options.duration_ms) return "--duration needs a positive number of seconds";
@@ -124,6 +125,9 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "(in a folder: zabrelk5_YYYYMMDD_HHMMSS.kss in it).",
                     "path"});
   parser.addOption({"duration", "Live: stop after <seconds>.", "seconds"});
+  parser.addOption({"forward",
+                    "Live: forward every frame to the SIDS server of conf.ini (SIDS_URL, NORAD_ID, CALLSIGN, "
+                    "LONGITUDE, LATITUDE), frames the server has not taken kept in a queue on disk."});
   parser.addOption(
       {"idle-flush", "Live: write the latest record to --json when no frame has come for <seconds> (5).", "seconds"});
   parser.addOption({"json", "Write the records as JSON Lines to <path> (- for standard output).", "path"});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -10,34 +11,58 @@
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "export/live_json_lines.h"
+#include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 
 namespace zk5 {
 namespace {
 
-// Hears of every accepted frame: counts it, lets the JSON stream write the
-// record a housekeeping frame completes, and restarts the idle time.
+// The run's streams, each nullptr when not asked for.
+struct LiveStreams {
+  LiveJsonLines* json = nullptr;
+  LiveInflux* influx = nullptr;
+  SidsForwarder* forwarder = nullptr;
+};
+
+// Hears of every accepted frame: counts it, forwards it, lets the streams
+// write the record a housekeeping frame completes, and restarts the idle
+// time.
 class LiveListener : public QuietLoadListener {
  public:
-  LiveListener(const RecordStore& store, LiveJsonLines* json, LiveInflux* influx, QTimer& idle)
-      : store_(store), json_(json), influx_(influx), idle_(idle) {}
+  LiveListener(const RecordStore& store, LiveStreams streams, QTimer& idle)
+      : store_(store), streams_(streams), idle_(idle) {}
 
   void KissFrameAccepted(int, std::span<const std::uint8_t> ax25) override {
     ++accepted_frames;
     const FrameKind kind = FrameKindOf(ax25.size());
-    if (json_ != nullptr) json_->FrameArriving(kind, store_);
-    if (influx_ != nullptr) influx_->FrameArriving(kind, store_);
+    if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, block_received_ms);
+    if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
+    if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
   }
 
   long accepted_frames = 0;
+  // When the block being decoded was received, milliseconds since 1970 UTC.
+  std::int64_t block_received_ms = 0;
 
  private:
   const RecordStore& store_;
-  LiveJsonLines* json_;
-  LiveInflux* influx_;
+  LiveStreams streams_;
   QTimer& idle_;
 };
+
+// The SIDS settings of conf.ini beside the program.
+SidsSettings ConfiguredSidsSettings() {
+  return SidsSettingsFrom(ReadConfigurationFile(QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"));
+}
+
+// The forwarder of a run with --forward whose settings are fit to forward
+// with; nullptr otherwise.
+std::unique_ptr<SidsForwarder> MakeForwarder(const Options& options) {
+  const SidsSettings settings = ConfiguredSidsSettings();
+  if (!options.forward || SidsSettingsProblem(settings)) return nullptr;
+  return std::make_unique<SidsForwarder>(settings, DefaultSidsQueueFolder());
+}
 
 // The recording's path: `path` itself, or a file named for the start of the
 // run when `path` is a folder.
@@ -49,19 +74,30 @@ std::string RecordingPath(const std::string& path) {
 
 class LiveRun {
  public:
+  static constexpr int kLastAnswerWaitMs = 3000;
+
   explicit LiveRun(const Options& options)
       : options_(options),
         json_(options.json_path.empty() ? nullptr : std::make_unique<LiveJsonLines>(options.json_path)),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
-        listener_(store_, json_.get(), influx_.get(), idle_),
+        forwarder_(MakeForwarder(options)),
+        listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
   // Opens the outputs written while the run goes; false, after saying so,
   // when one cannot be opened.
   bool OpenStreams() {
+    if (options_.forward && !forwarder_) {
+      PrintError("cannot forward: " + SidsSettingsProblem(ConfiguredSidsSettings()).value_or("") + " in conf.ini");
+      return false;
+    }
+    if (forwarder_ && !forwarder_->QueueIsPersistent()) {
+      PrintError("the queue of frames to forward cannot be written to " + DefaultSidsQueueFolder());
+      return false;
+    }
     if (json_ && !json_->IsOpen()) {
       PrintError(options_.json_path + " could not be written");
       return false;
@@ -83,7 +119,10 @@ class LiveRun {
   void Start() {
     QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintError(text.toStdString()); });
     QObject::connect(&link_, &TncLink::Received,
-                     [this](const QByteArray& bytes) { decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
+                     [this](const QByteArray& bytes) {
+                       listener_.block_received_ms = QDateTime::currentMSecsSinceEpoch();
+                       decoding_.Feed(bytes, listener_.block_received_ms);
+                     });
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
@@ -91,6 +130,11 @@ class LiveRun {
     CallOnStopSignals(&link_, [] { QCoreApplication::quit(); });
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
+    if (forwarder_) {
+      QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed,
+                       [this] { PrintError("forwarding: " + forwarder_->StatusText().toStdString()); });
+      forwarder_->Start();
+    }
     link_.Open();
   }
 
@@ -100,6 +144,7 @@ class LiveRun {
     idle_.stop();
     WriteLatestRecord();
     const bool influx_written = !influx_ || influx_->Finish();
+    if (forwarder_) FinishForwarding();
     const bool streams_written = StreamsWritten() && influx_written;
     const bool end_outputs_written = WriteEndOutputs();
     PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
@@ -108,6 +153,19 @@ class LiveRun {
   }
 
  private:
+  // Lets a post already out come back, so that its frame is not sent again
+  // by the next run, and says how forwarding went.
+  void FinishForwarding() {
+    QEventLoop loop;
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&forwarder_->Poster(), &RetryingPoster::ItemPosted, &loop, &QEventLoop::quit);
+    QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, &loop, &QEventLoop::quit);
+    deadline.start(kLastAnswerWaitMs);
+    if (forwarder_->Poster().PostInFlight()) loop.exec();
+    PrintError("forwarding: " + forwarder_->StatusText().toStdString());
+  }
+
   void WriteLatestRecord() {
     if (json_) json_->WriteLatestRecord(store_);
     if (influx_) influx_->WriteLatestRecord(store_);
@@ -146,6 +204,7 @@ class LiveRun {
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
   std::unique_ptr<LiveInflux> influx_;
+  std::unique_ptr<SidsForwarder> forwarder_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

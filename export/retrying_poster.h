@@ -36,6 +36,7 @@ class RetryingPoster : public QObject {
 
   // Nothing out and nothing waiting for a retry.
   bool Idle() const { return !in_flight_ && !retry_.isActive(); }
+  bool PostInFlight() const { return in_flight_; }
   long Posted() const { return posted_; }
   // Failed posts one after another since the last one the server took.
   int FailuresInARow() const { return failures_in_a_row_; }
