@@ -95,7 +95,8 @@ class LiveRun {
       return false;
     }
     if (forwarder_ && !forwarder_->QueueIsPersistent()) {
-      PrintError("the queue of frames to forward cannot be written to " + DefaultSidsQueueFolder());
+      PrintError("the queue of frames to forward in " + DefaultSidsQueueFolder() +
+                 (forwarder_->QueueInUseElsewhere() ? " is in use by another run" : " cannot be written"));
       return false;
     }
     if (json_ && !json_->IsOpen()) {

@@ -1,8 +1,10 @@
 #include "export/frame_queue.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +77,25 @@ std::string UpperHex(const std::uint8_t* bytes, std::size_t count) {
 FrameQueue::FrameQueue(std::string folder) : folder_(std::move(folder)) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
-  Load();
+  if (Lock()) {
+    Load();
+  } else {
+    persistent_ = false;
+  }
+}
+
+FrameQueue::~FrameQueue() {
+  if (lock_descriptor_ >= 0) ::close(lock_descriptor_);
+}
+
+bool FrameQueue::Lock() {
+  lock_descriptor_ = ::open((folder_ + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock_descriptor_ < 0) return false;
+  if (::flock(lock_descriptor_, LOCK_EX | LOCK_NB) == 0) return true;
+  in_use_elsewhere_ = errno == EWOULDBLOCK;
+  ::close(lock_descriptor_);
+  lock_descriptor_ = -1;
+  return false;
 }
 
 void FrameQueue::Load() {

@@ -12,7 +12,9 @@
 // line has been sent, `frames` is emptied and the count starts again at 0. A
 // last line cut short (the program ended while appending it) is dropped; a
 // count beyond the lines there are (the program ended between emptying
-// `frames` and resetting the count) counts them all.
+// `frames` and resetting the count) counts them all. A third file, `lock`,
+// is locked while a queue has the folder open, so that two runs never share
+// one queue.
 
 #include <cstdint>
 #include <deque>
@@ -32,10 +34,16 @@ class FrameQueue {
   // Opens the queue in `folder`, made if need be, with what an earlier run
   // left in it.
   explicit FrameQueue(std::string folder);
+  ~FrameQueue();
+  FrameQueue(const FrameQueue&) = delete;
+  FrameQueue& operator=(const FrameQueue&) = delete;
 
-  // False when the folder or its files cannot be written: the queue then
-  // still holds frames, in memory, for as long as the program runs.
+  // False when the folder or its files cannot be written, or another queue
+  // has the folder open: the queue then holds frames in memory only, for as
+  // long as the program runs.
   bool IsPersistent() const { return persistent_; }
+  // True when another queue, of this program or another, has the folder.
+  bool InUseElsewhere() const { return in_use_elsewhere_; }
 
   // Appends the frame and syncs it to disk.
   void Append(const QueuedFrame& frame);
@@ -46,6 +54,7 @@ class FrameQueue {
   void DropFront();
 
  private:
+  bool Lock();
   void Load();
   bool WriteSentCount();
   bool EmptyFramesFile();
@@ -54,6 +63,8 @@ class FrameQueue {
   std::deque<QueuedFrame> frames_;
   long sent_lines_ = 0;
   bool persistent_ = true;
+  bool in_use_elsewhere_ = false;
+  int lock_descriptor_ = -1;
 };
 
 // The frame's bytes as two upper-case hex digits each.

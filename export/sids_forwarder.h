@@ -30,6 +30,7 @@ class SidsForwarder : public QObject {
   // "forwarded 12, queued 0", with ", last error: ..." once a post failed.
   QString StatusText() const;
   bool QueueIsPersistent() const { return frames_.IsPersistent(); }
+  bool QueueInUseElsewhere() const { return frames_.InUseElsewhere(); }
   long Forwarded() const { return poster_.Posted(); }
   std::size_t Queued() const { return frames_.Size(); }
   RetryingPoster& Poster() { return poster_; }

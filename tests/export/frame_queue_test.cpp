@@ -57,8 +57,7 @@ TEST(FrameQueue, WhatAnInterruptedRunLeftIsReadSafely) {
     TempDir dir;
     dir.Write("frames", c.frames_file);
     if (!c.sent_file.empty()) dir.Write("sent", c.sent_file);
-    FrameQueue queue(dir.PathOf(""));
-    queue.Append({9000, "CAFE"});
+    FrameQueue(dir.PathOf("")).Append({9000, "CAFE"});
     FrameQueue reopened(dir.PathOf(""));
     std::vector<QueuedFrame> expected = c.expected;
     expected.push_back({9000, "CAFE"});
@@ -73,6 +72,21 @@ TEST(FrameQueue, AFolderThatCannotBeWrittenKeepsFramesInMemory) {
   EXPECT_FALSE(queue.IsPersistent());
   queue.Append(kFrames[0]);
   EXPECT_EQ(Contents(queue), (std::vector<QueuedFrame>{kFrames[0]}));
+}
+
+TEST(FrameQueue, TwoQueuesNeverShareAFolder) {
+  TempDir dir;
+  FrameQueue first(dir.PathOf("queue"));
+  first.Append(kFrames[0]);
+  {
+    FrameQueue second(dir.PathOf("queue"));
+    EXPECT_TRUE(second.InUseElsewhere());
+    EXPECT_FALSE(second.IsPersistent());
+    EXPECT_TRUE(second.Empty());
+  }
+  EXPECT_FALSE(first.InUseElsewhere());
+  first.Append(kFrames[1]);
+  EXPECT_EQ(Contents(first), (std::vector<QueuedFrame>{kFrames[0], kFrames[1]}));
 }
 
 TEST(UpperHex, TwoUpperCaseDigitsAByte) {
