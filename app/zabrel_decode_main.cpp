@@ -1,10 +1,12 @@
 // zabrel-decode: the decoder without its window, for ground-station pipelines.
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
-//                 [--csv-times PATH] [--tlm PATH --record N] FILE...
+//                 [--csv-times PATH] [--tlm PATH --record N] [--influx PATH]
+//                 [--influx-url URL [--influx-db NAME]] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
-//                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS]
+//                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]]
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
