@@ -37,6 +37,16 @@ std::vector<ConfigurationSetting> ConfigurationOf(const SidsSettings& settings) 
           {std::string(kLatitudeKey), settings.latitude}};
 }
 
+ForwardingChoice ForwardingChoiceFrom(const std::vector<ConfigurationSetting>& settings) {
+  return {EqualsIgnoringCase(LastValueOf(settings, kForwardKey).value_or("no"), "yes"), SidsSettingsFrom(settings)};
+}
+
+std::vector<ConfigurationSetting> ConfigurationOf(const ForwardingChoice& choice) {
+  std::vector<ConfigurationSetting> lines = ConfigurationOf(choice.settings);
+  lines.push_back({std::string(kForwardKey), choice.forward ? "yes" : "no"});
+  return lines;
+}
+
 std::optional<std::string> SidsSettingsProblem(const SidsSettings& settings) {
   const std::array<std::pair<std::string_view, const std::string*>, 5> required{{{kSidsUrlKey, &settings.url},
                                                                                   {kNoradIdKey, &settings.norad_id},

@@ -54,6 +54,21 @@ std::vector<ConfigurationSetting> ConfigurationOf(const SidsSettings& settings);
 // to forward with. Nothing is sent without a callsign and a location.
 std::optional<std::string> SidsSettingsProblem(const SidsSettings& settings);
 
+// The window's choice: forward the frames of its live runs, with these
+// settings. conf.ini keeps it as FORWARD = yes or no beside the settings;
+// forwarding is off unless it says yes.
+inline constexpr std::string_view kForwardKey = "FORWARD";
+
+struct ForwardingChoice {
+  bool forward = false;
+  SidsSettings settings;
+
+  bool operator==(const ForwardingChoice&) const = default;
+};
+
+ForwardingChoice ForwardingChoiceFrom(const std::vector<ConfigurationSetting>& settings);
+std::vector<ConfigurationSetting> ConfigurationOf(const ForwardingChoice& choice);
+
 // The form-encoded body of the POST forwarding `frame`.
 std::string SidsFormBody(const SidsSettings& settings, const QueuedFrame& frame);
 
