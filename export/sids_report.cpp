@@ -56,6 +56,8 @@ std::optional<std::string> SidsSettingsProblem(const SidsSettings& settings) {
   for (const auto& [key, value] : required) {
     if (value->empty()) return std::string(key) + " is missing";
   }
+  if (!settings.url.starts_with("https://") && !settings.url.starts_with("http://"))
+    return "SIDS_URL must begin with https:// or http://";
   if (!std::regex_match(settings.norad_id, std::regex("[0-9]{1,9}"))) return "NORAD_ID must be a number";
   if (!IsCoordinate(settings.longitude, kLongitudePattern)) return "LONGITUDE must look like 8.95564E";
   if (!IsCoordinate(settings.latitude, kLatitudePattern)) return "LATITUDE must look like 49.73145N";

@@ -185,6 +185,21 @@ TEST(ForwardCommand, FramesArrivingDuringASlowAnswerFollowItInOrder) {
   EXPECT_EQ(command->Err().find("last error"), std::string::npos) << command->Err();
 }
 
+TEST(ForwardCommand, ASecondRunAtOnceLeavesTheQueueToTheFirst) {
+  TempDir dir;
+  HttpServer server({HttpAnswer{201}});
+  const Station station(dir, server.Url());
+  LoopbackTnc tnc;
+  const auto first = station.Run(tnc);
+  ASSERT_TRUE(tnc.WaitForClient());
+  LoopbackTnc other_tnc;
+  const auto second = station.Run(other_tnc);
+  EXPECT_EQ(second->WaitForExit(), 1);
+  EXPECT_NE(second->Err().find("/zabrel-k5/sids-queue is in use by another run\n"), std::string::npos)
+      << second->Err();
+  EXPECT_EQ(first->Stop(), 0) << first->Err();
+}
+
 TEST(ForwardCommand, NothingIsSentWithoutACallsignAndALocation) {
   TempDir dir;
   HttpServer server({HttpAnswer{201}});
