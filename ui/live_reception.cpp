@@ -49,6 +49,10 @@ void LiveReception::Stop() {
 // Frames the server has not taken when the run stops stay queued on disk,
 // for the next run to send first.
 void LiveReception::StartForwarding(const Forwarding& forwarding) {
+  if (const std::optional<std::string> problem = SidsSettingsProblem(forwarding.settings)) {
+    forwarding_note_ = QString(" (not forwarded: %1 in conf.ini)").arg(QString::fromStdString(*problem));
+    return;
+  }
   forwarder_ = std::make_unique<SidsForwarder>(forwarding.settings, forwarding.queue_folder);
   if (!forwarder_->QueueIsPersistent()) {
     forwarding_note_ = QString(" (not forwarded: the queue in %1 %2)")

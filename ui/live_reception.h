@@ -29,8 +29,9 @@ class LiveReception : public QObject, private LoadListener {
   LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent);
   ~LiveReception() override;
 
-  // Forwarding of a run: the settings (fit to forward with) and the folder
-  // of the queue.
+  // Forwarding of a run: the settings and the folder of the queue. Settings
+  // unfit to forward with are said after the link's state, and nothing is
+  // forwarded.
   struct Forwarding {
     SidsSettings settings;
     std::string queue_folder;

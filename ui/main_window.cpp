@@ -416,11 +416,10 @@ void MainWindow::ChooseForwarding() {
                  : ConfigurationPath() + " could not be written");
 }
 
-// Forwarding of the live run about to start, when conf.ini asks for it and
-// its settings are fit to forward with.
+// Forwarding of the live run about to start, when conf.ini asks for it.
 std::optional<LiveReception::Forwarding> MainWindow::ForwardingOfRun() {
   const ForwardingChoice choice = ForwardingChoiceFrom(ReadConfigurationFile(ConfigurationPath()));
-  if (!choice.forward || SidsSettingsProblem(choice.settings)) return std::nullopt;
+  if (!choice.forward) return std::nullopt;
   return LiveReception::Forwarding{choice.settings, DefaultSidsQueueFolder()};
 }
 

@@ -70,34 +70,64 @@ TEST(ForwardingWindow, TheChoiceGoesToConfIniKeepingEveryOtherLine) {
   EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "Forwarding settings saved in conf.ini");
 }
 
-TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
+// The window of a station whose conf.ini holds `station` with FORWARD =
+// yes, connected to a TNC the test plays; the queue in the test's folder.
+class ForwardingStation {
+ public:
+  explicit ForwardingStation(const SidsSettings& station) {
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+    std::vector<ConfigurationSetting> conf = ConfigurationOf(ForwardingChoice{true, station});
+    conf.push_back({"CAPTURE_PATH", dir.PathOf("captures")});
+    dir.Write("conf.ini", "");
+    EXPECT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), conf));
+    EXPECT_TRUE(tnc_.listen(QHostAddress::LocalHost));
+    window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
+    window->SetTncChooser([&](const TncAddress&, const QString&) {
+      TncAddress address;
+      address.port = tnc_.serverPort();
+      return std::optional<TncAddress>(address);
+    });
+    window->findChild<QAction*>("MnuConnectTnc")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tnc_.hasPendingConnections(); }, 10'000));
+    peer = tnc_.nextPendingConnection();
+  }
+  ~ForwardingStation() { window->findChild<QAction*>("MnuDisconnectTnc")->trigger(); }
+
+  QString Connected() const { return QString("Connected to 127.0.0.1:%1").arg(tnc_.serverPort()); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+
   TempDir dir;
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  std::unique_ptr<MainWindow> window;
+  QTcpSocket* peer = nullptr;
+
+ private:
+  QTcpServer tnc_;
+};
+
+TEST(ForwardingWindow, SettingsUnfitToForwardWithAreSaidAndNothingIsSent) {
+  HttpServer server({HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  station.latitude = "49.7";
+  ForwardingStation w(station);
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 1}).file_bytes));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->Session().Store().RecordCount() == 1; }, 10'000));
+  EXPECT_EQ(w.Status(), w.Connected() + " (not forwarded: LATITUDE must look like 49.73145N in conf.ini)");
+  QTest::qWait(100);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
   SidsSettings station = kStation;
   station.url = server.Url().toStdString();
-  std::vector<ConfigurationSetting> conf = ConfigurationOf(ForwardingChoice{true, station});
-  conf.push_back({"CAPTURE_PATH", dir.PathOf("captures")});
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), conf));
-
-  QTcpServer tnc;
-  ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost));
-  MainWindow window(QString::fromStdString(dir.PathOf("")));
-  window.SetTncChooser([&](const TncAddress&, const QString&) {
-    TncAddress address;
-    address.port = tnc.serverPort();
-    return std::optional<TncAddress>(address);
-  });
-  window.findChild<QAction*>("MnuConnectTnc")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tnc.hasPendingConnections(); }, 10'000));
-  QTcpSocket* peer = tnc.nextPendingConnection();
+  ForwardingStation w(station);
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .seed = 12});
-  peer->write(QByteArray::fromStdString(capture.file_bytes));
+  w.peer->write(QByteArray::fromStdString(capture.file_bytes));
 
   // The first post is refused: the frame stays queued and goes again.
-  const QString connected = QString("Connected to 127.0.0.1:%1; ").arg(tnc.serverPort());
-  auto* status = window.findChild<QLineEdit*>("Text4");
+  const QString connected = w.Connected() + "; ";
+  auto* status = w.window->findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0, last error: HTTP 500: "
                                                                          "{\"error\":\"refused\"}"; },
                               10'000))
@@ -108,7 +138,6 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   QStringList expected{QString::fromStdString(UpperHex(capture.frames[0].data(), capture.frames[0].size()))};
   for (const auto& frame : capture.frames) expected << QString::fromStdString(UpperHex(frame.data(), frame.size()));
   EXPECT_EQ(posted, expected);
-  window.findChild<QAction*>("MnuDisconnectTnc")->trigger();
 }
 
 }  // namespace
