@@ -14,7 +14,7 @@ void AppendNumber(double value, std::string& out) {
   out.append(digits, result.ptr);
 }
 
-// The measurement and its tags: the part every line of a run shares.
+// The measurement and its tags, which every line of a run shares.
 std::string SeriesKey(const InfluxTags& tags) {
   std::string key(kInfluxMeasurement);
   key += ",source=" + EscapeInfluxKey(tags.source);
