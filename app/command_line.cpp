@@ -20,7 +20,7 @@ std::optional<long long> Milliseconds(const QString& seconds_text) {
 }
 
 std::optional<QString> ReadFileOptions(const QCommandLineParser& parser, Options& options) {
-  for (const char* live_only : {"record-to", "duration", "idle-flush"}) {
+  for (const char* live_only : {"record-to", "duration", "idle-flush", "forward"}) {
     if (parser.isSet(live_only)) return QString("--%1 goes with --kiss-tcp or --kiss-serial").arg(live_only);
   }
   const int kinds_given = int{parser.isSet("kiss")} + int{parser.isSet("text")} + int{parser.isSet("satnogs")};
@@ -49,6 +49,7 @@ std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options
     options.record_path = LocalPath(parser.value("record-to"));
     if (options.record_path.empty()) return "--record-to needs a path";
   }
+  options.forward = parser.isSet("forward");
   if (parser.isSet("duration")) {
     options.duration_ms = Milliseconds(parser.value("duration"));
     if (!options.duration_ms) return "--duration needs a positive number of seconds";
@@ -69,6 +70,21 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     if (!parser.isSet(name)) continue;
     *path = LocalPath(parser.value(name));
     if (path->empty()) return QString("--%1 needs a path, or - for standard output").arg(name);
+  }
+  if (parser.isSet("influx")) {
+    options.influx_path = LocalPath(parser.value("influx"));
+    if (options.influx_path.empty()) return "--influx needs a path, or - for standard output";
+  }
+  if (parser.isSet("influx-db") && !parser.isSet("influx-url")) return "--influx-db goes with --influx-url";
+  if (parser.isSet("influx-url")) {
+    options.influx_url = QUrl(parser.value("influx-url"), QUrl::StrictMode);
+    if (!options.influx_url.isValid() || !(options.influx_url.scheme() == "http" || options.influx_url.scheme() == "https") ||
+        options.influx_url.host().isEmpty())
+      return "--influx-url needs an http:// or https:// URL";
+  }
+  if (parser.isSet("influx-db")) {
+    options.influx_db = parser.value("influx-db");
+    if (options.influx_db.isEmpty()) return "--influx-db needs a database name";
   }
   if (parser.isSet("record")) {
     bool is_number = false;
@@ -109,6 +125,9 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "(in a folder: zabrelk5_YYYYMMDD_HHMMSS.kss in it).",
                     "path"});
   parser.addOption({"duration", "Live: stop after <seconds>.", "seconds"});
+  parser.addOption({"forward",
+                    "Live: forward every frame to the SIDS server of conf.ini (SIDS_URL, NORAD_ID, CALLSIGN, "
+                    "LONGITUDE, LATITUDE), frames the server has not taken kept in a queue on disk."});
   parser.addOption(
       {"idle-flush", "Live: write the latest record to --json when no frame has come for <seconds> (5).", "seconds"});
   parser.addOption({"json", "Write the records as JSON Lines to <path> (- for standard output).", "path"});
@@ -119,6 +138,15 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "path"});
   parser.addOption({"tlm", "Write the TLM report of record --record to <path> (- for standard output).", "path"});
   parser.addOption({"record", "The record the TLM report shows, 1 to the number of records.", "N"});
+  parser.addOption({"influx",
+                    "Write the records with a reception time as InfluxDB line protocol to <path> "
+                    "(- for standard output).",
+                    "path"});
+  parser.addOption({"influx-url",
+                    "Post the InfluxDB lines to the InfluxDB 1.x server at <URL> (its /write endpoint), "
+                    "5,000 lines a request.",
+                    "URL"});
+  parser.addOption({"influx-db", "The database --influx-url writes to (zabrelk5).", "NAME"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QUrl>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct Options {
   std::string csv_times_path;  // the CSV table with a first column of reception times
   std::string tlm_path;
   int tlm_record = 0;
+
+  std::string influx_path;  // InfluxDB line protocol; empty when not asked for
+  QUrl influx_url;          // the InfluxDB server the lines are posted to; empty: none
+  QString influx_db = "zabrelk5";
+  bool forward = false;  // live: forward every frame to the SIDS server of conf.ini
 };
 
 // The options, their help texts and the description --help shows.

@@ -2,37 +2,67 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
 
+#include "app/influx_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "export/live_json_lines.h"
+#include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 
 namespace zk5 {
 namespace {
 
-// Hears of every accepted frame: counts it, lets the JSON stream write the
-// record a housekeeping frame completes, and restarts the idle time.
+// The run's streams, each nullptr when not asked for.
+struct LiveStreams {
+  LiveJsonLines* json = nullptr;
+  LiveInflux* influx = nullptr;
+  SidsForwarder* forwarder = nullptr;
+};
+
+// Hears of every accepted frame: counts it, forwards it, lets the streams
+// write the record a housekeeping frame completes, and restarts the idle
+// time.
 class LiveListener : public QuietLoadListener {
  public:
-  LiveListener(const RecordStore& store, LiveJsonLines* json, QTimer& idle) : store_(store), json_(json), idle_(idle) {}
+  LiveListener(const RecordStore& store, LiveStreams streams, QTimer& idle)
+      : store_(store), streams_(streams), idle_(idle) {}
 
   void KissFrameAccepted(int, std::span<const std::uint8_t> ax25) override {
     ++accepted_frames;
-    if (json_ != nullptr) json_->FrameArriving(FrameKindOf(ax25.size()), store_);
+    const FrameKind kind = FrameKindOf(ax25.size());
+    if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, block_received_ms);
+    if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
+    if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
   }
 
   long accepted_frames = 0;
+  // When the block being decoded was received, milliseconds since 1970 UTC.
+  std::int64_t block_received_ms = 0;
 
  private:
   const RecordStore& store_;
-  LiveJsonLines* json_;
+  LiveStreams streams_;
   QTimer& idle_;
 };
+
+// The SIDS settings of conf.ini beside the program.
+SidsSettings ConfiguredSidsSettings() {
+  return SidsSettingsFrom(ReadConfigurationFile(QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"));
+}
+
+// The forwarder of a run with --forward whose settings are fit to forward
+// with; nullptr otherwise.
+std::unique_ptr<SidsForwarder> MakeForwarder(const Options& options) {
+  const SidsSettings settings = ConfiguredSidsSettings();
+  if (!options.forward || SidsSettingsProblem(settings)) return nullptr;
+  return std::make_unique<SidsForwarder>(settings, DefaultSidsQueueFolder());
+}
 
 // The recording's path: `path` itself, or a file named for the start of the
 // run when `path` is a folder.
@@ -44,18 +74,37 @@ std::string RecordingPath(const std::string& path) {
 
 class LiveRun {
  public:
+  static constexpr int kLastAnswerWaitMs = 3000;
+
   explicit LiveRun(const Options& options)
       : options_(options),
         json_(options.json_path.empty() ? nullptr : std::make_unique<LiveJsonLines>(options.json_path)),
-        listener_(store_, json_.get(), idle_),
+        influx_(options.influx_path.empty() && options.influx_url.isEmpty()
+                    ? nullptr
+                    : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
+        forwarder_(MakeForwarder(options)),
+        listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
   // Opens the outputs written while the run goes; false, after saying so,
   // when one cannot be opened.
   bool OpenStreams() {
+    if (options_.forward && !forwarder_) {
+      PrintError("cannot forward: " + SidsSettingsProblem(ConfiguredSidsSettings()).value_or("") + " in conf.ini");
+      return false;
+    }
+    if (forwarder_ && !forwarder_->QueueIsPersistent()) {
+      PrintError("the queue of frames to forward in " + DefaultSidsQueueFolder() +
+                 (forwarder_->QueueInUseElsewhere() ? " is in use by another run" : " cannot be written"));
+      return false;
+    }
     if (json_ && !json_->IsOpen()) {
       PrintError(options_.json_path + " could not be written");
+      return false;
+    }
+    if (influx_ && !influx_->IsOpen()) {
+      PrintError(options_.influx_path + " could not be written");
       return false;
     }
     if (options_.record_path.empty()) return true;
@@ -71,14 +120,22 @@ class LiveRun {
   void Start() {
     QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintError(text.toStdString()); });
     QObject::connect(&link_, &TncLink::Received,
-                     [this](const QByteArray& bytes) { decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
+                     [this](const QByteArray& bytes) {
+                       listener_.block_received_ms = QDateTime::currentMSecsSinceEpoch();
+                       decoding_.Feed(bytes, listener_.block_received_ms);
+                     });
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
-    QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestJson(); });
+    QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestRecord(); });
     CallOnStopSignals(&link_, [] { QCoreApplication::quit(); });
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
+    if (forwarder_) {
+      QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed,
+                       [this] { PrintError("forwarding: " + forwarder_->StatusText().toStdString()); });
+      forwarder_->Start();
+    }
     link_.Open();
   }
 
@@ -86,8 +143,10 @@ class LiveRun {
   int Finish() {
     link_.Close();
     idle_.stop();
-    WriteLatestJson();
-    const bool streams_written = StreamsWritten();
+    WriteLatestRecord();
+    const bool influx_written = !influx_ || influx_->Finish();
+    if (forwarder_) FinishForwarding();
+    const bool streams_written = StreamsWritten() && influx_written;
     const bool end_outputs_written = WriteEndOutputs();
     PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -95,8 +154,22 @@ class LiveRun {
   }
 
  private:
-  void WriteLatestJson() {
+  // Lets a post already out come back, so that its frame is not sent again
+  // by the next run, and says how forwarding went.
+  void FinishForwarding() {
+    QEventLoop loop;
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&forwarder_->Poster(), &RetryingPoster::ItemPosted, &loop, &QEventLoop::quit);
+    QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, &loop, &QEventLoop::quit);
+    deadline.start(kLastAnswerWaitMs);
+    if (forwarder_->Poster().PostInFlight()) loop.exec();
+    PrintError("forwarding: " + forwarder_->StatusText().toStdString());
+  }
+
+  void WriteLatestRecord() {
     if (json_) json_->WriteLatestRecord(store_);
+    if (influx_) influx_->WriteLatestRecord(store_);
   }
 
   // The JSON Lines and the recording, written as the run went; false, after
@@ -131,6 +204,8 @@ class LiveRun {
   RecordStore store_;
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
+  std::unique_ptr<LiveInflux> influx_;
+  std::unique_ptr<SidsForwarder> forwarder_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

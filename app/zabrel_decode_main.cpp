@@ -1,10 +1,12 @@
 // zabrel-decode: the decoder without its window, for ground-station pipelines.
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
-//                 [--csv-times PATH] [--tlm PATH --record N] FILE...
+//                 [--csv-times PATH] [--tlm PATH --record N] [--influx PATH]
+//                 [--influx-url URL [--influx-db NAME]] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
-//                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS]
+//                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]]
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/influx_output.h"
 #include "app/live_run.h"
 #include "app/store_outputs.h"
 #include "export/csv_table.h"
@@ -32,9 +35,22 @@ class CountingListener : public QuietLoadListener {
   long accepted_frames = 0;
 };
 
+// The capture kind as the InfluxDB lines' source tag names it.
+std::string CaptureSourceName(CaptureKind kind) {
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return "kiss";
+    case CaptureKind::kHexText:
+      return "text";
+    case CaptureKind::kSatnogs:
+      return "satnogs";
+  }
+  return "";
+}
+
 bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
-      options.tlm_path.empty()) {
+      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
     const ExportOutcome outcome = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintError(outcome.StatusText());
     return outcome.written;
@@ -42,6 +58,8 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const std::s
   bool written = true;
   if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store);
   written &= WriteTableAndReport(options, store);
+  if (!options.influx_path.empty() || !options.influx_url.isEmpty())
+    written &= WriteInfluxOutputs(options, store, InfluxTagsOf(CaptureSourceName(options.kind)));
   return written;
 }
 

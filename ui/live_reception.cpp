@@ -16,8 +16,10 @@ LiveReception::LiveReception(RecordStore& store, FrameLog& frame_log, QObject* p
 
 LiveReception::~LiveReception() = default;
 
-void LiveReception::Start(const TncAddress& address, const std::string& capture_folder) {
+void LiveReception::Start(const TncAddress& address, const std::string& capture_folder,
+                          const std::optional<Forwarding>& forwarding) {
   Stop();
+  if (forwarding) StartForwarding(*forwarding);
   LoadListener& listener = *this;
   decoding_ = std::make_unique<LiveDecoding>(store_, listener);
   recording_path_ =
@@ -41,12 +43,39 @@ void LiveReception::Stop() {
   HoldDecoding(false);
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
+  forwarder_.reset();
+  forwarding_note_.clear();
+}
+
+// Frames the server has not taken when the run stops stay queued on disk,
+// for the next run to send first.
+void LiveReception::StartForwarding(const Forwarding& forwarding) {
+  if (const std::optional<std::string> problem = SidsSettingsProblem(forwarding.settings)) {
+    forwarding_note_ = QString(" (not forwarded: %1 in conf.ini)").arg(QString::fromStdString(*problem));
+    return;
+  }
+  forwarder_ = std::make_unique<SidsForwarder>(forwarding.settings, forwarding.queue_folder);
+  if (!forwarder_->QueueIsPersistent()) {
+    forwarding_note_ = QString(" (not forwarded: the queue in %1 %2)")
+                           .arg(QFile::decodeName(forwarding.queue_folder.c_str()),
+                                forwarder_->QueueInUseElsewhere() ? "is in use by another run" : "cannot be written");
+    forwarder_.reset();
+    return;
+  }
+  connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &LiveReception::ShowStatus);
+  forwarder_->Start();
+}
+
+void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) {
+  frame_log_.Add(count, ax25);
+  if (forwarder_) forwarder_->Forward(ax25, block_received_ms_);
 }
 
 void LiveReception::HoldDecoding(bool held) {
   held_ = held;
   if (held_ || held_blocks_.empty() || !decoding_) return;
   for (const HeldBlock& block : held_blocks_) {
+    block_received_ms_ = block.received_ms;
     decoding_->Decode({block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())}, block.received_ms);
   }
   held_blocks_.clear();
@@ -61,6 +90,7 @@ void LiveReception::Receive(const QByteArray& bytes) {
     held_blocks_.push_back({bytes, received_ms});
     return;
   }
+  block_received_ms_ = received_ms;
   decoding_->Decode(block, received_ms);
   const LiveRecording* recording = decoding_->Recording();
   if (recording && recording->Failed() && recording_note_.isEmpty()) {
@@ -70,7 +100,15 @@ void LiveReception::Receive(const QByteArray& bytes) {
   RefreshSoon();
 }
 
-void LiveReception::ShowLinkStatus(const QString& link_status) { emit StatusChanged(link_status + recording_note_); }
+void LiveReception::ShowLinkStatus(const QString& link_status) {
+  link_status_ = link_status;
+  ShowStatus();
+}
+
+void LiveReception::ShowStatus() {
+  const QString forwarding = forwarder_ ? "; " + forwarder_->StatusText() : forwarding_note_;
+  emit StatusChanged(link_status_ + recording_note_ + forwarding);
+}
 
 // New records show at once, unless the window was refreshed less than a
 // refresh interval ago: then they show when it has passed.

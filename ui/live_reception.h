@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 #include "input/load_listener.h"
 #include "input/tnc_link.h"
@@ -16,7 +18,8 @@ namespace zk5 {
 
 // A live run of the window: the link to the TNC, the decoding of what it
 // delivers into the window's store (frames reach the frame log as during a
-// load), and the recording of every frame. The window hears of new records
+// load), the recording of every frame, and their forwarding to a SIDS
+// server when the run is asked to. The window hears of new records
 // at most once every kRefreshIntervalMs, the first time at once.
 class LiveReception : public QObject, private LoadListener {
   Q_OBJECT
@@ -26,8 +29,18 @@ class LiveReception : public QObject, private LoadListener {
   LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent);
   ~LiveReception() override;
 
-  // Connects and records to a new capture in `capture_folder`.
-  void Start(const TncAddress& address, const std::string& capture_folder);
+  // Forwarding of a run: the settings and the folder of the queue. Settings
+  // unfit to forward with are said after the link's state, and nothing is
+  // forwarded.
+  struct Forwarding {
+    SidsSettings settings;
+    std::string queue_folder;
+  };
+
+  // Connects and records to a new capture in `capture_folder`, and forwards
+  // every frame when `forwarding` is given.
+  void Start(const TncAddress& address, const std::string& capture_folder,
+             const std::optional<Forwarding>& forwarding = std::nullopt);
   // Disconnects; what has arrived stays in the store.
   void Stop();
   bool Running() const { return link_ != nullptr; }
@@ -40,13 +53,16 @@ class LiveReception : public QObject, private LoadListener {
   const std::string& RecordingPath() const { return recording_path_; }
 
  signals:
-  // The link's state, with a note when the run cannot be recorded.
+  // The link's state, with a note when the run cannot be recorded, and how
+  // forwarding goes ("forwarded 12, queued 0, last error: ...").
   void StatusChanged(const QString& text);
   void RecordsChanged();
 
  private:
   void Receive(const QByteArray& bytes);
   void ShowLinkStatus(const QString& link_status);
+  void ShowStatus();
+  void StartForwarding(const Forwarding& forwarding);
   void RefreshSoon();
   void Refresh();
 
@@ -54,7 +70,7 @@ class LiveReception : public QObject, private LoadListener {
   void FileStarted(const std::string&) override {}
   void BlockRead(std::size_t) override {}
   void PassPendingEvents() override {}
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override { frame_log_.Add(count, ax25); }
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
   void FileFinished() override {}
   bool StopRequested() const override { return false; }
 
@@ -64,6 +80,11 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
   QString recording_note_;  // said after every link status when the run is not recorded
+  QString link_status_;
+  std::unique_ptr<SidsForwarder> forwarder_;
+  QString forwarding_note_;  // said when the run cannot forward
+  // When the block being decoded was received, milliseconds since 1970 UTC.
+  qint64 block_received_ms_ = 0;
   bool held_ = false;
   // Blocks received while the decoding is held, each with its reception time.
   struct HeldBlock {

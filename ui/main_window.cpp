@@ -33,6 +33,7 @@
 #include "ui/capture_dialog.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
+#include "ui/forwarding_dialog.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
@@ -143,6 +144,7 @@ MainWindow::MainWindow(const QString& program_dir)
 
   choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
   choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
+  choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(session_.Store(), frame_log_, this);
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
@@ -191,6 +193,8 @@ void MainWindow::BuildMenus() {
   disconnect_tnc_ = live->addAction("Disconnect", this, &MainWindow::DisconnectTnc);
   disconnect_tnc_->setObjectName("MnuDisconnectTnc");
   disconnect_tnc_->setEnabled(false);
+  live->addSeparator();
+  live->addAction("Forwarding...", this, &MainWindow::ChooseForwarding)->setObjectName("MnuForwarding");
 
   QAction* info = menuBar()->addAction("&Info", this, &MainWindow::ShowAboutBox);
   info->setObjectName("MnuInfo");
@@ -442,9 +446,26 @@ void MainWindow::ConnectToTnc() {
   }
   SelectChannel(1);
   ShowCurrentRecord();
-  live_->Start(*address, settings.capture_folder);
+  live_->Start(*address, settings.capture_folder, ForwardingOfRun());
   UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
+}
+
+// The settings go to conf.ini and apply from the next live run on.
+void MainWindow::ChooseForwarding() {
+  const std::optional<ForwardingChoice> choice =
+      choose_forwarding_(ForwardingChoiceFrom(ReadConfigurationFile(ConfigurationPath())));
+  if (!choice) return;
+  ShowStatus(WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*choice))
+                 ? "Forwarding settings saved in conf.ini"
+                 : ConfigurationPath() + " could not be written");
+}
+
+// Forwarding of the live run about to start, when conf.ini asks for it.
+std::optional<LiveReception::Forwarding> MainWindow::ForwardingOfRun() {
+  const ForwardingChoice choice = ForwardingChoiceFrom(ReadConfigurationFile(ConfigurationPath()));
+  if (!choice.forward) return std::nullopt;
+  return LiveReception::Forwarding{choice.settings, DefaultSidsQueueFolder()};
 }
 
 void MainWindow::DisconnectTnc() {

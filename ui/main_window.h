@@ -18,6 +18,8 @@
 #include "ui/frame_log.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/snapshot_settings.h"
+#include "export/sids_report.h"
+#include "ui/live_reception.h"
 #include "ui/tnc_settings.h"
 
 class QAction;
@@ -49,6 +51,9 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   // Answers the TNC dialog, given the last TNC and the capture folder:
   // the TNC to connect to, or none when the dialog was cancelled.
   using TncChooser = std::function<std::optional<TncAddress>(const TncAddress&, const QString&)>;
+  // Answers the forwarding dialog, given the choice conf.ini holds: the new
+  // choice, or none when the dialog was cancelled.
+  using ForwardingChooser = std::function<std::optional<ForwardingChoice>(const ForwardingChoice&)>;
 
   // `program_dir` holds conf.ini and is where snapshots go by default.
   explicit MainWindow(const QString& program_dir = QCoreApplication::applicationDirPath());
@@ -59,6 +64,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   // shows its progress.
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
   void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
+  void SetForwardingChooser(ForwardingChooser chooser) { choose_forwarding_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
   void SetProgressDelay(int milliseconds) { progress_delay_ms_ = milliseconds; }
 
@@ -113,6 +119,8 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void RefreshAfterLoad();
   TncSettings ReadTncSettings() const;
+  void ChooseForwarding();
+  std::optional<LiveReception::Forwarding> ForwardingOfRun();
   std::string ConfigurationPath() const;
   void ShowArrivedRecords();
   void ShowPendingChanges();
@@ -137,6 +145,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   QStringList file_list_;
   FileChooser choose_files_;
   TncChooser choose_tnc_;
+  ForwardingChooser choose_forwarding_;
   int selected_channel_ = 0;
   bool loading_ = false;
   bool exporting_ = false;

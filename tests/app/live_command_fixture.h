@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,14 +24,18 @@ inline constexpr int kWaitMs = 20'000;
 // zabrel-decode in a live run, its output gathered as it comes.
 class LiveCommand {
  public:
-  explicit LiveCommand(const QStringList& arguments) {
+  // `program`: a copy of zabrel-decode beside a conf.ini of the test's;
+  // `extra`: variables set in its environment.
+  explicit LiveCommand(const QStringList& arguments, const QString& program = ZABREL_DECODE,
+                       const QProcessEnvironment& extra = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", "C");
+    environment.insert(extra);
     process_.setProcessEnvironment(environment);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                      [this] { out_ += process_.readAllStandardOutput(); });
     QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { err_ += process_.readAllStandardError(); });
-    process_.start(ZABREL_DECODE, arguments);
+    process_.start(program, arguments);
     EXPECT_TRUE(process_.waitForStarted());
   }
   ~LiveCommand() {
@@ -77,9 +82,9 @@ class LiveCommand {
 };
 
 // What zabrel-decode writes to standard output for these arguments (a file run).
-inline QByteArray DecodeOutput(const QStringList& arguments) {
+inline QByteArray DecodeOutput(const QStringList& arguments, const QString& program = ZABREL_DECODE) {
   QProcess process;
-  process.start(ZABREL_DECODE, arguments);
+  process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(60'000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   return process.readAllStandardOutput();
@@ -116,6 +121,16 @@ inline QByteArray WithoutTimes(const QByteArray& json) {
 inline QByteArray ReadWholeFile(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A copy of zabrel-decode in `folder` (made if need be), beside a conf.ini
+// holding `conf_ini`: the program reads the conf.ini beside it.
+inline QString ProgramWithConfIni(const std::string& folder, const std::string& conf_ini) {
+  std::filesystem::create_directories(folder);
+  const std::string program = folder + "/zabrel-decode";
+  std::filesystem::copy_file(ZABREL_DECODE, program, std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(folder + "/conf.ini", std::ios::binary) << conf_ini;
+  return QString::fromStdString(program);
 }
 
 // A loopback port nobody listens on: taken from the system, then let go.

@@ -1,0 +1,157 @@
+#include "app/influx_output.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "export/output_file.h"
+#include "input/configuration_file.h"
+
+namespace zk5 {
+namespace {
+
+constexpr QByteArrayView kLineProtocolType = "text/plain; charset=utf-8";
+// A file run gives up on a server that refused this many posts in a row.
+constexpr int kFileRunAttempts = 4;
+// The longest a run waits at its end for the server to take what is left.
+constexpr int kFinalPostWaitMs = 15'000;
+
+void SayUntimed(long untimed_records) {
+  if (untimed_records > 0)
+    PrintError(std::to_string(untimed_records) + " records without a reception time left out of the InfluxDB lines");
+}
+
+// Runs the event loop until the poster has posted everything, or `give_up`
+// says so; true when the queue is empty.
+template <class GiveUp>
+bool PostUntilDone(RetryingPoster& poster, const OutgoingQueue& queue, GiveUp&& give_up) {
+  poster.PostQueued();
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (queue.Empty() || give_up()) loop.quit();
+  });
+  check.start(10);
+  if (!queue.Empty()) loop.exec();
+  return queue.Empty();
+}
+
+bool ReportPosting(const RetryingPoster& poster, const LineBatches& batches) {
+  if (batches.Empty()) return true;
+  PrintError(std::to_string(batches.PendingLines()) + " InfluxDB lines could not be posted to " +
+             poster.Destination().toStdString() + ": " + poster.LastError().toStdString());
+  return false;
+}
+
+bool PostInfluxLines(const Options& options, const RecordStore& store, const InfluxTags& tags) {
+  LineBatches batches;
+  RetryingPoster poster(InfluxWriteUrl(options.influx_url, options.influx_db), kLineProtocolType.toByteArray(),
+                        batches);
+  const auto gave_up = [&] { return poster.FailuresInARow() >= kFileRunAttempts; };
+  std::string line;
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    line.clear();
+    if (!AppendInfluxLine(*store.RecordAt(r), tags, line)) continue;
+    batches.Add(line);
+    if (batches.BatchCount() <= 2) continue;
+    PostUntilDone(poster, batches, [&] { return batches.BatchCount() <= 2 || gave_up(); });
+    if (gave_up()) return ReportPosting(poster, batches);
+  }
+  PostUntilDone(poster, batches, gave_up);
+  return ReportPosting(poster, batches);
+}
+
+}  // namespace
+
+InfluxTags InfluxTagsOf(const std::string& source) {
+  const std::string conf_ini = QCoreApplication::applicationDirPath().toStdString() + "/conf.ini";
+  return {source, LastValueOf(ReadConfigurationFile(conf_ini), "STATION").value_or("")};
+}
+
+QUrl InfluxWriteUrl(const QUrl& server, const QString& database) {
+  QUrl url = server;
+  QString path = url.path();
+  while (path.endsWith('/')) path.chop(1);
+  url.setPath(path + "/write");
+  QUrlQuery query;
+  query.addQueryItem("db", database);
+  query.addQueryItem("precision", "ns");
+  url.setQuery(query);
+  return url;
+}
+
+bool WriteInfluxOutputs(const Options& options, const RecordStore& store, const InfluxTags& tags) {
+  bool written = true;
+  if (!options.influx_path.empty()) {
+    const InfluxText text = InfluxLinesOf(store, tags);
+    OutputFile output(options.influx_path);
+    output.Write(text.lines);
+    if (!output.Commit()) {
+      PrintError(options.influx_path + " could not be written");
+      written = false;
+    }
+  }
+  if (!options.influx_url.isEmpty()) written &= PostInfluxLines(options, store, tags);
+  long untimed = 0;
+  for (int r = 1; r <= store.RecordCount(); ++r) untimed += store.RecordAt(r)->HasReceptionTime() ? 0 : 1;
+  SayUntimed(untimed);
+  return written;
+}
+
+LiveInflux::LiveInflux(const Options& options, InfluxTags tags) : options_(options), tags_(std::move(tags)) {
+  if (!options.influx_path.empty())
+    file_ = options.influx_path == "-" ? stdout : std::fopen(options.influx_path.c_str(), "wb");
+  if (!options.influx_url.isEmpty()) {
+    poster_ = std::make_unique<RetryingPoster>(InfluxWriteUrl(options.influx_url, options.influx_db),
+                                               kLineProtocolType.toByteArray(), batches_);
+  }
+}
+
+LiveInflux::~LiveInflux() {
+  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+}
+
+bool LiveInflux::IsOpen() const { return options_.influx_path.empty() || file_ != nullptr; }
+
+void LiveInflux::FrameArriving(FrameKind kind, const RecordStore& store) {
+  if (kind == FrameKind::kHousekeeping) WriteLatestRecord(store);
+  latest_changed_ = true;
+}
+
+void LiveInflux::WriteLatestRecord(const RecordStore& store) {
+  if (!latest_changed_ || store.RecordCount() == 0) return;
+  latest_changed_ = false;
+  std::string line;
+  if (!AppendInfluxLine(*store.RecordAt(store.RecordCount()), tags_, line)) {
+    ++untimed_records_;
+    return;
+  }
+  Write(line);
+}
+
+void LiveInflux::Write(const std::string& line) {
+  if (file_ != nullptr && !file_failed_)
+    file_failed_ = std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0;
+  if (poster_) {
+    batches_.Add(line);
+    poster_->PostQueued();
+  }
+}
+
+bool LiveInflux::Finish() {
+  SayUntimed(untimed_records_);
+  bool written = true;
+  if (file_failed_) {
+    PrintError(options_.influx_path + " could not be written");
+    written = false;
+  }
+  if (!poster_) return written;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(kFinalPostWaitMs);
+  PostUntilDone(*poster_, batches_, [&] { return !deadline.isActive(); });
+  return ReportPosting(*poster_, batches_) && written;
+}
+
+}  // namespace zk5

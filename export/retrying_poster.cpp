@@ -1,0 +1,67 @@
+#include "export/retrying_poster.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <algorithm>
+
+namespace zk5 {
+namespace {
+
+bool IsSuccess(int status) { return status >= 200 && status < 300; }
+
+// What went wrong, said without the URL (which may carry a password).
+QString FailureOf(QNetworkReply& reply, int status) {
+  if (status == 0) return reply.error() == QNetworkReply::OperationCanceledError ? "no answer" : reply.errorString();
+  QString text = QString("HTTP %1").arg(status);
+  const QByteArray body = reply.read(200).simplified();
+  if (!body.isEmpty()) text += ": " + QString::fromUtf8(body);
+  return text;
+}
+
+}  // namespace
+
+RetryingPoster::RetryingPoster(const QUrl& url, const QByteArray& content_type, OutgoingQueue& queue, Timing timing)
+    : url_(url), content_type_(content_type), queue_(queue), timing_(timing), next_retry_ms_(timing.first_retry_ms) {
+  retry_.setSingleShot(true);
+  connect(&retry_, &QTimer::timeout, this, &RetryingPoster::PostQueued);
+}
+
+void RetryingPoster::PostQueued() {
+  if (in_flight_ || retry_.isActive() || queue_.Empty()) return;
+  PostFront();
+}
+
+void RetryingPoster::PostFront() {
+  QNetworkRequest request(url_);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, content_type_);
+  request.setTransferTimeout(timing_.answer_timeout_ms);
+  in_flight_ = true;
+  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.FrontBody()));
+  connect(reply, &QNetworkReply::finished, this, [this, reply] { Answered(reply); });
+}
+
+void RetryingPoster::Answered(QNetworkReply* reply) {
+  reply->deleteLater();
+  in_flight_ = false;
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (!IsSuccess(status) || reply->error() != QNetworkReply::NoError) {
+    RetryLater(FailureOf(*reply, status));
+    return;
+  }
+  queue_.DropFront();
+  ++posted_;
+  failures_in_a_row_ = 0;
+  next_retry_ms_ = timing_.first_retry_ms;
+  emit ItemPosted();
+  PostQueued();
+}
+
+void RetryingPoster::RetryLater(const QString& reason) {
+  last_error_ = reason;
+  ++failures_in_a_row_;
+  retry_.start(next_retry_ms_);
+  next_retry_ms_ = std::min(2 * next_retry_ms_, timing_.longest_retry_ms);
+  emit PostFailed(reason);
+}
+
+}  // namespace zk5

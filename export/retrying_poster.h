@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include "export/outgoing_queue.h"
+
+namespace zk5 {
+
+// Posts the items of a queue to one URL over HTTP(S), one request at a time,
+// oldest first. An item leaves the queue only when the server answers 2xx;
+// any other answer, a server that cannot be reached or does not answer within
+// the timeout leaves it at the front, and it is posted again after 1, 2, 4 ...
+// at most 30 seconds. Certificates are checked as Qt Network checks them.
+class RetryingPoster : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Timing {
+    int first_retry_ms = 1000;
+    int longest_retry_ms = 30'000;
+    int answer_timeout_ms = 10'000;
+  };
+
+  RetryingPoster(const QUrl& url, const QByteArray& content_type, OutgoingQueue& queue, Timing timing);
+  RetryingPoster(const QUrl& url, const QByteArray& content_type, OutgoingQueue& queue)
+      : RetryingPoster(url, content_type, queue, Timing{}) {}
+
+  // Starts posting what the queue holds, unless a post is out or a retry is
+  // waiting: then the new items go after it.
+  void PostQueued();
+
+  // Nothing out and nothing waiting for a retry.
+  bool Idle() const { return !in_flight_ && !retry_.isActive(); }
+  bool PostInFlight() const { return in_flight_; }
+  long Posted() const { return posted_; }
+  // Failed posts one after another since the last one the server took.
+  int FailuresInARow() const { return failures_in_a_row_; }
+  // Why the last post failed ("HTTP 500: ...", "Connection refused"); empty
+  // when none has.
+  const QString& LastError() const { return last_error_; }
+  // The URL without any user name or password, for messages.
+  QString Destination() const { return url_.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery); }
+
+ signals:
+  void ItemPosted();
+  void PostFailed(const QString& reason);
+
+ private:
+  void PostFront();
+  void Answered(class QNetworkReply* reply);
+  void RetryLater(const QString& reason);
+
+  QUrl url_;
+  QByteArray content_type_;
+  OutgoingQueue& queue_;
+  Timing timing_;
+  QNetworkAccessManager network_;
+  QTimer retry_;
+  int next_retry_ms_;
+  bool in_flight_ = false;
+  long posted_ = 0;
+  int failures_in_a_row_ = 0;
+  QString last_error_;
+};
+
+}  // namespace zk5

@@ -1,0 +1,144 @@
+// Forwarding from the window: the dialog that keeps the SIDS settings in
+// conf.ini, and a live run forwarding to a server the test plays.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "export/frame_queue.h"
+#include "input/configuration_file.h"
+#include "tests/app/http_server_fixture.h"
+#include "tests/input/input_fixtures.h"
+#include "tools/capture_generator.h"
+#include "ui/forwarding_dialog.h"
+#include "ui/main_window.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::HttpAnswer;
+using fixtures::HttpServer;
+using fixtures::TempDir;
+
+const SidsSettings kStation{"https://db.example.org/api/telemetry/", "99999", "DK0XY", "8.95564E", "49.73145N"};
+
+TEST(ForwardingDialog, SavesForwardingOnlyWithSettingsFitToForwardWith) {
+  ForwardingDialog dialog({false, {kStation.url, "99999", "", "", ""}}, nullptr);
+  auto* forward = dialog.findChild<QCheckBox*>("SidsForward");
+  auto* save = dialog.findChild<QPushButton*>("SidsSave");
+  auto* problem = dialog.findChild<QLabel*>("SidsProblem");
+  EXPECT_TRUE(save->isEnabled()) << "forwarding off needs no settings";
+
+  forward->setChecked(true);
+  EXPECT_FALSE(save->isEnabled());
+  EXPECT_EQ(problem->text(), "CALLSIGN is missing");
+  dialog.findChild<QLineEdit*>("SidsCallsign")->setText(" DK0XY ");
+  dialog.findChild<QLineEdit*>("SidsLongitude")->setText("8.95564");
+  EXPECT_EQ(problem->text(), "LATITUDE is missing");
+  dialog.findChild<QLineEdit*>("SidsLatitude")->setText("49.73145N");
+  EXPECT_EQ(problem->text(), "LONGITUDE must look like 8.95564E");
+  EXPECT_FALSE(save->isEnabled());
+  dialog.findChild<QLineEdit*>("SidsLongitude")->setText("8.95564E");
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(problem->text(), "");
+  EXPECT_EQ(dialog.Choice(), (ForwardingChoice{true, kStation}));
+}
+
+TEST(ForwardingWindow, TheChoiceGoesToConfIniKeepingEveryOtherLine) {
+  TempDir dir;
+  dir.Write("conf.ini", "# snapshots\nIMAGE_PATH=/snaps/\ncallsign = OLD\n");
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  ForwardingChoice offered;
+  window.SetForwardingChooser([&](const ForwardingChoice& current) {
+    offered = current;
+    return std::optional<ForwardingChoice>({true, kStation});
+  });
+  window.findChild<QAction*>("MnuForwarding")->trigger();
+  EXPECT_EQ(offered.settings.callsign, "OLD");
+  EXPECT_FALSE(offered.forward);
+  const std::vector<ConfigurationSetting> conf = ReadConfigurationFile(dir.PathOf("conf.ini"));
+  EXPECT_EQ(ForwardingChoiceFrom(conf), (ForwardingChoice{true, kStation}));
+  EXPECT_EQ(LastValueOf(conf, "IMAGE_PATH"), "/snaps/");
+  EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "Forwarding settings saved in conf.ini");
+}
+
+// The window of a station whose conf.ini holds `station` with FORWARD =
+// yes, connected to a TNC the test plays; the queue in the test's folder.
+class ForwardingStation {
+ public:
+  explicit ForwardingStation(const SidsSettings& station) {
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+    std::vector<ConfigurationSetting> conf = ConfigurationOf(ForwardingChoice{true, station});
+    conf.push_back({"CAPTURE_PATH", dir.PathOf("captures")});
+    dir.Write("conf.ini", "");
+    EXPECT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), conf));
+    EXPECT_TRUE(tnc_.listen(QHostAddress::LocalHost));
+    window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
+    window->SetTncChooser([&](const TncAddress&, const QString&) {
+      TncAddress address;
+      address.port = tnc_.serverPort();
+      return std::optional<TncAddress>(address);
+    });
+    window->findChild<QAction*>("MnuConnectTnc")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tnc_.hasPendingConnections(); }, 10'000));
+    peer = tnc_.nextPendingConnection();
+  }
+  ~ForwardingStation() { window->findChild<QAction*>("MnuDisconnectTnc")->trigger(); }
+
+  QString Connected() const { return QString("Connected to 127.0.0.1:%1").arg(tnc_.serverPort()); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+
+  TempDir dir;
+  std::unique_ptr<MainWindow> window;
+  QTcpSocket* peer = nullptr;
+
+ private:
+  QTcpServer tnc_;
+};
+
+TEST(ForwardingWindow, SettingsUnfitToForwardWithAreSaidAndNothingIsSent) {
+  HttpServer server({HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  station.latitude = "49.7";
+  ForwardingStation w(station);
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 1}).file_bytes));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window->Session().Store().RecordCount() == 1; }, 10'000));
+  EXPECT_EQ(w.Status(), w.Connected() + " (not forwarded: LATITUDE must look like 49.73145N in conf.ini)");
+  QTest::qWait(100);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
+  HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  ForwardingStation w(station);
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .seed = 12});
+  w.peer->write(QByteArray::fromStdString(capture.file_bytes));
+
+  // The first post is refused: the frame stays queued and goes again.
+  const QString connected = w.Connected() + "; ";
+  auto* status = w.window->findChild<QLineEdit*>("Text4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0, last error: HTTP 500: "
+                                                                         "{\"error\":\"refused\"}"; },
+                              10'000))
+      << status->text().toStdString();
+  QStringList posted;
+  for (const fixtures::HttpRequest& request : server.Requests())
+    posted << QUrlQuery(QString::fromUtf8(request.body)).queryItemValue("frame");
+  QStringList expected{QString::fromStdString(UpperHex(capture.frames[0].data(), capture.frames[0].size()))};
+  for (const auto& frame : capture.frames) expected << QString::fromStdString(UpperHex(frame.data(), frame.size()));
+  EXPECT_EQ(posted, expected);
+}
+
+}  // namespace
+}  // namespace zk5
