@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QObject>
+#include <qcustomplot.h>
 
+#include <QObject>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/channel_limits.h"
+#include "core/range_statistics.h"
 #include "core/record_store.h"
 
-class QAction;
 class QCheckBox;
-class QMenu;
-class QCPAbstractPlottable;
-class QCPBars;
-class QCPGraph;
-class QCustomPlot;
 class QGroupBox;
 
 namespace zk5 {
@@ -23,16 +24,29 @@ namespace zk5 {
 // the chart) switches the x axis between record numbers, the default, and
 // the records' reception times in UTC ("Time axis (UTC)"), offered while the
 // charted records have times.
+//
+// The x axis zooms and pans within all records (the wheel, a drag, a range
+// marked by a right or Ctrl+left drag, a double click for everything; +, -,
+// the arrow keys, Home and 0 while the chart has the focus). The y axis
+// follows the visible records until the user zooms it (Shift+wheel,
+// Shift+Up/Down). A line at the top of the chart area gives the minimum,
+// maximum, mean and last value of the visible records.
 class HistoryChart : public QObject {
   Q_OBJECT
  public:
-  explicit HistoryChart(QGroupBox* frame);
+  // Values in the statistics line are written with `decimal_separator`.
+  explicit HistoryChart(QGroupBox* frame, std::string decimal_separator = ".");
 
   // Replaces the chart's data with the channel's value in every record:
   // point r (1..count) at x = r, labelled by the record number. On the time
   // axis each record with a time is a point at that time (x in seconds since
   // 1970), and records without one are left out.
   void ChartChannelHistory(int channel, const RecordStore& store);
+  // Draws the given bounds as dashed lines across the chart, yellow and red;
+  // none when no bound is given.
+  void ShowLimits(const ChannelLimits& limits);
+  // The values of the dashed lines drawn, lowest first.
+  std::vector<double> LimitLines() const;
 
   bool BarMode() const;
   // True while the last fill put the records on the time axis.
@@ -50,6 +64,15 @@ class HistoryChart : public QObject {
 
   QCheckBox* RefillCheck() const { return refill_check_; }
 
+  // The x range shown, and the statistics of the records in it (nullopt
+  // before a fill, or when no record lies in the range).
+  QCPRange VisibleRange() const;
+  // Shows the x range given, kept within the records, as a zoom does.
+  void ShowRange(const QCPRange& range);
+  const std::optional<RangeStatistics>& Statistics() const { return statistics_; }
+  // The statistics line as shown; empty while hidden.
+  QString StatisticsText() const { return statistics_label_->visible() ? statistics_label_->text() : QString(); }
+
  signals:
   // Either check box was clicked; the chart is to be refilled.
   void CheckClicked();
@@ -59,6 +82,10 @@ class HistoryChart : public QObject {
 
  private:
   void FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars);
+  void BuildStatisticsLabel();
+  void FollowVisibleData();
+  void ShowStatistics();
+  std::optional<RangeStatistics> VisibleStatistics() const;
 
   QCustomPlot* plot_;
   QCPBars* bars_;
@@ -69,6 +96,12 @@ class HistoryChart : public QObject {
   QMenu* context_menu_;
   QAction* time_axis_action_;
   bool shows_time_axis_ = false;
+  std::string decimal_separator_;
+  QCPItemText* statistics_label_ = nullptr;
+  std::vector<QCPItemStraightLine*> limit_lines_;
+  std::optional<RangeStatistics> statistics_;
+  const RecordStore* store_ = nullptr;
+  int channel_ = 0;
 };
 
 }  // namespace zk5
