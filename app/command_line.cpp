@@ -70,6 +70,10 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     *path = LocalPath(parser.value(name));
     if (path->empty()) return QString("--%1 needs a path, or - for standard output").arg(name);
   }
+  if (parser.isSet("limits")) {
+    if (IsLive(parser)) return "--limits checks the records of FILEs, not a live run";
+    options.limits_path = LocalPath(parser.value("limits"));
+  }
   if (parser.isSet("record")) {
     bool is_number = false;
     options.tlm_record = parser.value("record").toInt(&is_number);
@@ -119,6 +123,10 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "path"});
   parser.addOption({"tlm", "Write the TLM report of record --record to <path> (- for standard output).", "path"});
   parser.addOption({"record", "The record the TLM report shows, 1 to the number of records.", "N"});
+  parser.addOption({"limits",
+                    "Check every record against the channel limits in <file> (the window's limits.ini lines): "
+                    "the channels out of limits are named on standard error, and in --json as \"limits\".",
+                    "file"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 

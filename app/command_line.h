@@ -31,6 +31,7 @@ struct Options {
   std::string csv_times_path;  // the CSV table with a first column of reception times
   std::string tlm_path;
   int tlm_record = 0;
+  std::string limits_path;  // empty: no limits checked
 };
 
 // The options, their help texts and the description --help shows.

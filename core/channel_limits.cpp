@@ -121,6 +121,27 @@ LimitsTable ParseLimitsText(std::string_view text) {
   return table;
 }
 
+std::vector<ChannelLevel> OutOfLimits(const LimitsTable& limits, const TelemetryRecord& record) {
+  std::vector<ChannelLevel> out;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const LimitLevel level = limits.LevelOf(c, record.values[static_cast<std::size_t>(c)]);
+    if (level != LimitLevel::kWithin) out.push_back({c, level});
+  }
+  return out;
+}
+
+std::string_view LevelName(LimitLevel level) {
+  switch (level) {
+    case LimitLevel::kRed:
+      return "red";
+    case LimitLevel::kYellow:
+      return "yellow";
+    case LimitLevel::kWithin:
+      break;
+  }
+  return "within";
+}
+
 std::optional<LimitsTable> ReadLimitsFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

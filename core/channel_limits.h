@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/channel_table.h"
+#include "core/telemetry_record.h"
 
 namespace zk5 {
 
@@ -63,6 +64,16 @@ struct LimitsTable {
 };
 
 LimitsTable ParseLimitsText(std::string_view text);
+
+struct ChannelLevel {
+  int channel = 0;
+  LimitLevel level = LimitLevel::kWithin;
+};
+// The record's channels out of limits, in channel order.
+std::vector<ChannelLevel> OutOfLimits(const LimitsTable& limits, const TelemetryRecord& record);
+
+// "red", "yellow" or "within".
+std::string_view LevelName(LimitLevel level);
 
 // The table of the file at `path`; nullopt when there is no such file.
 std::optional<LimitsTable> ReadLimitsFile(const std::string& path);
