@@ -1,33 +1,43 @@
 #pragma once
 
-// Minimum, maximum, mean and last value of one channel over a range of
-// records, as the history chart shows them for its visible range.
+// One channel's values in the order of a chart's x axis, and the minimum,
+// maximum, mean and last value over a range of that axis, as the history
+// chart shows them for its visible range.
 
-#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/record_store.h"
 
 namespace zk5 {
 
+enum class SeriesKey { kRecordNumber, kReceptionTime };
+
+// The channel's value in every record, keyed by its record number, or by its
+// reception time in seconds since 1970 (records without a time left out, of
+// equal times the lower record first); ascending keys. Kept side by side in
+// three arrays, so a range of it is read without touching the records.
+struct ChannelSeries {
+  std::vector<double> keys;
+  std::vector<double> values;
+  std::vector<int> records;
+};
+
+ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key);
+
 struct RangeStatistics {
-  int count = 0;  // records in the range
+  int count = 0;  // values in the range
   double minimum = 0;
   double maximum = 0;
   double mean = 0;
-  double last = 0;         // the value of the last record in the range
-  int minimum_record = 0;  // the first record holding the minimum
-  int maximum_record = 0;  // the first record holding the maximum
+  double last = 0;         // the value with the highest key in the range
+  int minimum_record = 0;  // the record of the first minimum in key order
+  int maximum_record = 0;  // the record of the first maximum in key order
   int last_record = 0;
 };
 
-// Over records first..last (clamped to the store); nullopt when none is left.
-std::optional<RangeStatistics> StatisticsOfRecords(const RecordStore& store, int channel, int first, int last);
-
-// Over the records received from `from_ms` to `to_ms`, both included; the
-// last is the latest received (of equal times, the higher record). Records
-// without a time are left out.
-std::optional<RangeStatistics> StatisticsOfTimes(const RecordStore& store, int channel, std::int64_t from_ms,
-                                                 std::int64_t to_ms);
+// Over the values whose keys lie from `low` to `high`, both included;
+// nullopt when there are none.
+std::optional<RangeStatistics> StatisticsBetween(const ChannelSeries& series, double low, double high);
 
 }  // namespace zk5

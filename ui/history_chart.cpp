@@ -338,9 +338,9 @@ bool AnyRecordHasTime(const RecordStore& store) {
 
 // The smallest gap between neighbouring times, in seconds: bars on a time
 // axis are as wide as it allows. One second when there is no gap at all.
-double SmallestGap(const QVector<double>& sorted_keys) {
+double SmallestGap(const std::vector<double>& sorted_keys) {
   double gap = 0;
-  for (qsizetype i = 1; i < sorted_keys.size(); ++i) {
+  for (std::size_t i = 1; i < sorted_keys.size(); ++i) {
     const double step = sorted_keys[i] - sorted_keys[i - 1];
     if (step > 0 && (gap == 0 || step < gap)) gap = step;
   }
@@ -435,7 +435,6 @@ void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapT
 bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
 
 void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
-  channel_ = channel;
   store_ = &store;
   const bool bars = BarMode();
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
@@ -447,27 +446,20 @@ void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
   shows_time_axis_ = any_time && time_axis_action_->isChecked();
 
   const int count = store.RecordCount();
-  QVector<double> keys;
-  QVector<double> values;
-  keys.reserve(count);
-  values.reserve(count);
-  for (int r = 1; r <= count; ++r) {
-    const TelemetryRecord& record = *store.RecordAt(r);
-    if (shows_time_axis_ && !record.HasReceptionTime()) continue;
-    keys.append(shows_time_axis_ ? static_cast<double>(record.received_ms) / 1000 : r);
-    values.append(record.values[static_cast<std::size_t>(channel)]);
-  }
-  FillSeries(keys, values, bars);
+  channel_series_ =
+      ChannelSeriesOf(store, channel, shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber);
+  const std::vector<double>& keys = channel_series_.keys;
+  FillSeries(QVector<double>(keys.begin(), keys.end()),
+             QVector<double>(channel_series_.values.begin(), channel_series_.values.end()), bars);
 
   auto* plot = static_cast<RecordPlot*>(plot_);
   QCPRange whole(0.5, std::max(count, 1) + 0.5);
   double narrowest = kNarrowestRecordSpan;
   if (shows_time_axis_) {
     plot->LabelTimes();
-    std::sort(keys.begin(), keys.end());
     const double gap = SmallestGap(keys);
     bars_->setWidth(0.8 * gap);
-    whole = QCPRange(keys.first() - gap, keys.last() + gap);
+    whole = QCPRange(keys.front() - gap, keys.back() + gap);
     narrowest = kNarrowestRecordSpan * gap;
   } else {
     plot->LabelRecords();
@@ -506,15 +498,12 @@ void HistoryChart::ShowStatistics() {
     statistics_label_->setText(QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_)));
 }
 
+// From the chart's own copy of the values: a range of three arrays, not of
+// the records (at a million records, reading the records themselves took
+// most of a zoom step).
 std::optional<RangeStatistics> HistoryChart::VisibleStatistics() const {
-  if (store_ == nullptr || series_ == nullptr) return std::nullopt;
   const QCPRange shown = plot_->xAxis->range();
-  if (shows_time_axis_) {
-    return StatisticsOfTimes(*store_, channel_, static_cast<std::int64_t>(std::ceil(shown.lower * 1000)),
-                             static_cast<std::int64_t>(std::floor(shown.upper * 1000)));
-  }
-  return StatisticsOfRecords(*store_, channel_, static_cast<int>(std::ceil(shown.lower)),
-                             static_cast<int>(std::floor(shown.upper)));
+  return StatisticsBetween(channel_series_, shown.lower, shown.upper);
 }
 
 void HistoryChart::ShowLimits(const ChannelLimits& limits) {
@@ -545,17 +534,16 @@ QCPRange HistoryChart::VisibleRange() const { return plot_->xAxis->range(); }
 
 void HistoryChart::ShowRange(const QCPRange& range) { static_cast<RecordPlot*>(plot_)->ShowX(range); }
 
-// Record numbers come in order; times need not (a batch of captures in any
-// order), and the series sorts them.
+// The keys come in order.
 void HistoryChart::FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars) {
-  const bool sorted = !shows_time_axis_;
+  constexpr bool kSorted = true;
   bars_->setVisible(bars);
   line_->setVisible(!bars);
   if (bars) {
-    bars_->setData(keys, values, sorted);
+    bars_->setData(keys, values, kSorted);
     line_->data()->clear();
   } else {
-    line_->setData(keys, values, sorted);
+    line_->setData(keys, values, kSorted);
     bars_->data()->clear();
   }
 }

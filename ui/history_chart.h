@@ -100,8 +100,8 @@ class HistoryChart : public QObject {
   QCPItemText* statistics_label_ = nullptr;
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::optional<RangeStatistics> statistics_;
-  const RecordStore* store_ = nullptr;
-  int channel_ = 0;
+  const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line
+  ChannelSeries channel_series_;        // the values charted, in key order
 };
 
 }  // namespace zk5

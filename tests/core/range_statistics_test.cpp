@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,7 @@ RecordStore StoreOf(int records) {
   return store;
 }
 
-// The statistics worked out directly from the records chosen.
+// The statistics worked out directly from the records chosen, in the order given.
 RangeStatistics Direct(const RecordStore& store, const std::vector<int>& records, int last_record) {
   RangeStatistics expected;
   double sum = 0;
@@ -47,7 +48,7 @@ void ExpectSame(const RangeStatistics& actual, const RangeStatistics& expected) 
   EXPECT_EQ(actual.last_record, expected.last_record);
 }
 
-TEST(RangeStatistics, OverRecordsMatchesTheDirectComputationAndClampsToTheStore) {
+TEST(RangeStatistics, OverRecordNumbersMatchesTheDirectComputationAndKeepsToTheStore) {
   const RecordStore store = StoreOf(200);
   struct Case {
     int first, last;                // asked for
@@ -58,7 +59,7 @@ TEST(RangeStatistics, OverRecordsMatchesTheDirectComputationAndClampsToTheStore)
     SCOPED_TRACE(testing::Message() << first << ".." << last);
     std::vector<int> records;
     for (int r = expect_first; r <= expect_last; ++r) records.push_back(r);
-    const auto stats = StatisticsOfRecords(store, kChannel, first, last);
+    const auto stats = StatisticsBetween(ChannelSeriesOf(store, kChannel, SeriesKey::kRecordNumber), first, last);
     ASSERT_TRUE(stats.has_value());
     ExpectSame(*stats, Direct(store, records, expect_last));
   }
@@ -66,10 +67,14 @@ TEST(RangeStatistics, OverRecordsMatchesTheDirectComputationAndClampsToTheStore)
 
 TEST(RangeStatistics, AnEmptyRangeHasNoStatistics) {
   const RecordStore store = StoreOf(20);
-  EXPECT_FALSE(StatisticsOfRecords(store, kChannel, 10, 9));
-  EXPECT_FALSE(StatisticsOfRecords(store, kChannel, 21, 30));
-  EXPECT_FALSE(StatisticsOfRecords(RecordStore(), kChannel, 1, 1));
-  EXPECT_FALSE(StatisticsOfTimes(store, kChannel, 0, 1'000'000));  // no record has a time
+  const ChannelSeries series = ChannelSeriesOf(store, kChannel, SeriesKey::kRecordNumber);
+  EXPECT_FALSE(StatisticsBetween(series, 10, 9));
+  EXPECT_FALSE(StatisticsBetween(series, 10.2, 10.8));
+  EXPECT_FALSE(StatisticsBetween(series, 21, 30));
+  EXPECT_FALSE(StatisticsBetween(ChannelSeriesOf(RecordStore(), kChannel, SeriesKey::kRecordNumber), 1, 1));
+  const ChannelSeries untimed = ChannelSeriesOf(store, kChannel, SeriesKey::kReceptionTime);
+  EXPECT_TRUE(untimed.keys.empty());  // no record has a time
+  EXPECT_FALSE(StatisticsBetween(untimed, 0, 1e12));
 }
 
 // Times out of order, repeated, and missing on some records.
@@ -80,6 +85,17 @@ TEST(RangeStatistics, OverTimesTakesTheRecordsReceivedInTheRangeAndTheLatestAsLa
     TelemetryRecord& record = store.AppendRecord();
     record.values[kChannel] = ValueOfRecord(r);
     record.received_ms = time_of(r);
+  }
+  // In time order, the records with a time, of equal times the lower first.
+  const ChannelSeries series = ChannelSeriesOf(store, kChannel, SeriesKey::kReceptionTime);
+  ASSERT_EQ(series.records.size(), 60u - 8);
+  for (std::size_t i = 0; i < series.records.size(); ++i) {
+    const int r = series.records[i];
+    EXPECT_EQ(series.keys[i], time_of(r) / 1000.0);
+    EXPECT_EQ(series.values[i], ValueOfRecord(r));
+    if (i > 0) {
+      EXPECT_TRUE(series.keys[i - 1] < series.keys[i] || series.records[i - 1] < r) << r;
+    }
   }
   struct Case {
     std::int64_t from, to;
@@ -95,7 +111,9 @@ TEST(RangeStatistics, OverTimesTakesTheRecordsReceivedInTheRangeAndTheLatestAsLa
       if (last_record == 0 || t >= time_of(last_record)) last_record = r;
     }
     ASSERT_FALSE(records.empty());
-    const auto stats = StatisticsOfTimes(store, kChannel, from, to);
+    // In time order, as the first minimum and maximum are counted.
+    std::stable_sort(records.begin(), records.end(), [&](int a, int b) { return time_of(a) < time_of(b); });
+    const auto stats = StatisticsBetween(series, from / 1000.0, to / 1000.0);
     ASSERT_TRUE(stats.has_value());
     ExpectSame(*stats, Direct(store, records, last_record));
   }

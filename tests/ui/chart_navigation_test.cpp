@@ -166,6 +166,19 @@ TEST(ChartNavigation, TheYAxisFollowsTheVisibleRecordsUntilTheUserZoomsIt) {
   EXPECT_DOUBLE_EQ(w.Plot()->yAxis->range().upper, all_top);
 }
 
+// The count and the records of the first minimum and maximum, record by record.
+RangeStatistics DirectStatistics(const RecordStore& store, int channel, int first, int last) {
+  RangeStatistics stats;
+  const auto value = [&](int r) { return store.RecordAt(r)->values[static_cast<std::size_t>(channel)]; };
+  stats.minimum_record = stats.maximum_record = first;
+  for (int r = first; r <= last; ++r) {
+    if (value(r) < value(stats.minimum_record)) stats.minimum_record = r;
+    if (value(r) > value(stats.maximum_record)) stats.maximum_record = r;
+  }
+  stats.count = last - first + 1;
+  return stats;
+}
+
 TEST(ChartNavigation, StatisticsAreThoseOfTheVisibleRecords) {
   ChartWindow w;
   const RecordStore& store = w.window.Session().Store();
@@ -177,18 +190,18 @@ TEST(ChartNavigation, StatisticsAreThoseOfTheVisibleRecords) {
       user::DoubleClick(w.Plot(), w.Middle());
       if (from != 1) user::Drag(w.Plot(), w.AtRecord(from), w.AtRecord(to), Qt::RightButton);
       const QCPRange shown = w.Shown();
-      const auto expected = StatisticsOfRecords(store, channel, static_cast<int>(std::ceil(shown.lower)),
-                                                static_cast<int>(std::floor(shown.upper)));
+      const auto expected = DirectStatistics(store, channel, static_cast<int>(std::ceil(shown.lower)),
+                                             static_cast<int>(std::floor(shown.upper)));
       const auto& actual = w.Chart().Statistics();
-      ASSERT_TRUE(expected && actual);
-      EXPECT_EQ(actual->count, expected->count);
-      EXPECT_EQ(actual->minimum_record, expected->minimum_record);
-      EXPECT_EQ(actual->maximum_record, expected->maximum_record);
+      ASSERT_TRUE(actual);
+      EXPECT_EQ(actual->count, expected.count);
+      EXPECT_EQ(actual->minimum_record, expected.minimum_record);
+      EXPECT_EQ(actual->maximum_record, expected.maximum_record);
       EXPECT_EQ(actual->last_record, static_cast<int>(std::floor(shown.upper)));
       const QString text = w.Chart().StatisticsText();
-      EXPECT_TRUE(text.contains(QString("(#%1)").arg(expected->minimum_record))) << text.toStdString();
-      EXPECT_TRUE(text.contains(QString("(#%1)").arg(expected->maximum_record))) << text.toStdString();
-      EXPECT_TRUE(text.contains(QString("%1 records").arg(expected->count))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString("(#%1)").arg(expected.minimum_record))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString("(#%1)").arg(expected.maximum_record))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString("%1 records").arg(expected.count))) << text.toStdString();
     }
   }
 }
