@@ -407,8 +407,8 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   connect(time_axis_action_, &QAction::toggled, this, &HistoryChart::AxisSwitched);
   plot->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
   plot->OnViewChanged([this] {
-    FollowVisibleData();
     ShowStatistics();
+    FollowVisibleData();
   });
   BuildStatisticsLabel();
 }
@@ -472,19 +472,18 @@ void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
                          shown.upper <= whole.upper;
   plot->SetWholeRange(whole, narrowest);
   plot_->xAxis->setRange(keep_zoom ? shown : whole);
-  FollowVisibleData();
   ShowStatistics();
+  FollowVisibleData();
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // Unless the user zoomed the y axis, it spans the values of the visible
-// records, with a margin; bars grow from 0, so in bar mode it holds 0.
+// records (their minimum and maximum, from the statistics just taken), with a
+// margin; bars grow from 0, so in bar mode it holds 0.
 void HistoryChart::FollowVisibleData() {
   auto* plot = static_cast<RecordPlot*>(plot_);
-  if (plot->YZoomed() || series_ == nullptr) return;
-  bool found = false;
-  QCPRange range = series_->getValueRange(found, QCP::sdBoth, plot_->xAxis->range());
-  if (!found) return;
+  if (plot->YZoomed() || !statistics_) return;
+  QCPRange range(statistics_->minimum, statistics_->maximum);
   if (ShowsBars()) range.expand(0);
   if (range.size() == 0) range = QCPRange(range.lower - 1, range.upper + 1);
   plot_->yAxis->setRange(range);
