@@ -3,6 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,16 @@ class QGroupBox;
 
 namespace zk5 {
 
+// What the chart's menu saves, and where: a picture (at `size` pixels; a PDF
+// page of that many points) or the visible data as CSV (`size` unused).
+enum class ChartFileKind { kPng, kPdf, kCsv };
+struct ChartSaveTarget {
+  QString path;
+  QSize size;
+};
+// Asks where (and, for a picture, how large) to save; nullopt when cancelled.
+using ChartSaveChooser = std::function<std::optional<ChartSaveTarget>(ChartFileKind kind, QSize current)>;
+
 // The history of one channel over all records, in the chart frame Frame1:
 // the chart MSChart1 and its two check boxes, Check2 (bars when ticked, a
 // line when not) and Check1 (a click only refills the chart).
@@ -23,7 +36,9 @@ namespace zk5 {
 // The chart's context menu (a right click, or the Menu key or Shift+F10 on
 // the chart) switches the x axis between record numbers, the default, and
 // the records' reception times in UTC ("Time axis (UTC)"), offered while the
-// charted records have times.
+// charted records have times. It also saves the chart as PNG or PDF at a
+// chosen size, copies it to the clipboard, and saves the visible range's
+// values as CSV ("Save data as CSV...").
 //
 // The x axis zooms and pans within all records (the wheel, a drag, a range
 // marked by a right or Ctrl+left drag, a double click for everything; +, -,
@@ -64,6 +79,14 @@ class HistoryChart : public QObject {
 
   QCheckBox* RefillCheck() const { return refill_check_; }
 
+  // Replaces the file dialogs of the save actions (for tests and tools).
+  void SetSaveChooser(ChartSaveChooser chooser) { choose_save_ = std::move(chooser); }
+  // The menu's save and copy actions.
+  QAction* SavePngAction() const { return save_png_action_; }
+  QAction* SavePdfAction() const { return save_pdf_action_; }
+  QAction* CopyAction() const { return copy_action_; }
+  QAction* SaveCsvAction() const { return save_csv_action_; }
+
   // The x range shown, and the statistics of the records in it (nullopt
   // before a fill, or when no record lies in the range).
   QCPRange VisibleRange() const;
@@ -79,10 +102,16 @@ class HistoryChart : public QObject {
   // The x axis was switched between record numbers and times; the chart is
   // to be refilled.
   void AxisSwitched();
+  // A save ended: "<path> has been written" or "<path> could not be written".
+  void Saved(const QString& status);
 
  private:
   void FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars);
   void BuildStatisticsLabel();
+  void BuildSaveActions();
+  void SavePicture(ChartFileKind kind);
+  void SaveVisibleData();
+  void CopyPicture();
   void FollowVisibleData();
   void ShowStatistics();
   std::optional<RangeStatistics> VisibleStatistics() const;
@@ -102,6 +131,12 @@ class HistoryChart : public QObject {
   std::optional<RangeStatistics> statistics_;
   const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line
   ChannelSeries channel_series_;        // the values charted, in key order
+  int channel_ = 0;
+  ChartSaveChooser choose_save_;
+  QAction* save_png_action_ = nullptr;
+  QAction* save_pdf_action_ = nullptr;
+  QAction* copy_action_ = nullptr;
+  QAction* save_csv_action_ = nullptr;
 };
 
 }  // namespace zk5

@@ -229,6 +229,7 @@ void MainWindow::BuildClientArea() {
   chart_ = new HistoryChart(chart_frame_, decimal_separator_);
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(selected_channel_); });
   connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(selected_channel_); });
+  connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
   connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
