@@ -86,6 +86,10 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     options.influx_db = parser.value("influx-db");
     if (options.influx_db.isEmpty()) return "--influx-db needs a database name";
   }
+  if (parser.isSet("limits")) {
+    if (IsLive(parser)) return "--limits checks the records of FILEs, not a live run";
+    options.limits_path = LocalPath(parser.value("limits"));
+  }
   if (parser.isSet("record")) {
     bool is_number = false;
     options.tlm_record = parser.value("record").toInt(&is_number);
@@ -147,6 +151,10 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "5,000 lines a request.",
                     "URL"});
   parser.addOption({"influx-db", "The database --influx-url writes to (zabrelk5).", "NAME"});
+  parser.addOption({"limits",
+                    "Check every record against the channel limits in <file> (the window's limits.ini lines): "
+                    "the channels out of limits are named on standard error, and in --json as \"limits\".",
+                    "file"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 

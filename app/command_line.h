@@ -37,6 +37,7 @@ struct Options {
   QUrl influx_url;          // the InfluxDB server the lines are posted to; empty: none
   QString influx_db = "zabrelk5";
   bool forward = false;  // live: forward every frame to the SIDS server of conf.ini
+  std::string limits_path;  // empty: no limits checked
 };
 
 // The options, their help texts and the description --help shows.

@@ -20,8 +20,23 @@ bool WriteOutput(const std::string& path, Write&& write) {
 
 }  // namespace
 
-bool WriteJsonOutput(const std::string& path, const RecordStore& store) {
-  return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out); });
+bool WriteJsonOutput(const std::string& path, const RecordStore& store, const LimitsTable* limits) {
+  return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out, limits); });
+}
+
+void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store) {
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    const std::vector<ChannelLevel> out_of_limits = OutOfLimits(limits, *store.RecordAt(r));
+    if (out_of_limits.empty()) continue;
+    std::string line = "record " + std::to_string(r) + " out of limits: ";
+    for (std::size_t i = 0; i < out_of_limits.size(); ++i) {
+      if (i > 0) line += ", ";
+      line += ChannelTable[static_cast<std::size_t>(out_of_limits[i].channel)].name;
+      line += ' ';
+      line += LevelName(out_of_limits[i].level);
+    }
+    PrintError(line);
+  }
 }
 
 bool WriteTableAndReport(const Options& options, const RecordStore& store) {

@@ -1,8 +1,8 @@
 // zabrel-decode: the decoder without its window, for ground-station pipelines.
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
-//                 [--csv-times PATH] [--tlm PATH --record N] [--influx PATH]
-//                 [--influx-url URL [--influx-db NAME]] FILE...
+//                 [--csv-times PATH] [--tlm PATH --record N] [--limits FILE]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
@@ -48,7 +48,8 @@ std::string CaptureSourceName(CaptureKind kind) {
   return "";
 }
 
-bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path) {
+bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path,
+                  const LimitsTable* limits) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
     const ExportOutcome outcome = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
@@ -56,7 +57,7 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const std::s
     return outcome.written;
   }
   bool written = true;
-  if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store);
+  if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store, limits);
   written &= WriteTableAndReport(options, store);
   if (!options.influx_path.empty() || !options.influx_url.isEmpty())
     written &= WriteInfluxOutputs(options, store, InfluxTagsOf(CaptureSourceName(options.kind)));
@@ -71,11 +72,28 @@ std::string Summary(const Options& options, const RecordStore& store, const Coun
   if (options.kind == CaptureKind::kKiss)
     summary += ", " + std::to_string(listener.accepted_frames) + " frames accepted";
   if (options.kind == CaptureKind::kSatnogs)
-    summary += ", " + std::to_string(outcome.satnogs.decoded) + " frames decoded, " + SatnogsCountsText(outcome.satnogs);
+    summary +=
+        ", " + std::to_string(outcome.satnogs.decoded) + " frames decoded, " + SatnogsCountsText(outcome.satnogs);
   return summary;
 }
 
+// The limits of --limits, its malformed lines named on standard error and
+// left out; nullopt when the file cannot be read.
+std::optional<LimitsTable> ReadLimits(const std::string& path) {
+  std::optional<LimitsTable> limits = ReadLimitsFile(path);
+  if (limits) {
+    for (const std::string& problem : limits->problems) PrintError(path + " ignored " + problem);
+  }
+  return limits;
+}
+
 int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
+  std::optional<LimitsTable> limits;
+  if (!options.limits_path.empty()) {
+    limits = ReadLimits(options.limits_path);
+    if (!limits)
+      return UsageError(parser, QString::fromStdString("--limits " + options.limits_path + " could not be read"));
+  }
   TelemetrySession session;
   CountingListener listener;
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
@@ -91,7 +109,8 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     PrintError(path + " could not be opened");
     status = kExitFailure;
   }
-  if (!WriteOutputs(options, store, session.InputPath())) status = kExitFailure;
+  if (!WriteOutputs(options, store, session.InputPath(), limits ? &*limits : nullptr)) status = kExitFailure;
+  if (limits) ReportOutOfLimits(*limits, store);
   PrintError(Summary(options, store, listener, outcome));
   return status;
 }

@@ -35,24 +35,33 @@
 //   feeding LiveDecoding (with and without the live recording), side by side
 //   with the KISS file reader on the same capture.
 //
-// `performance_figures --csv` measures P7 alone, `--live` L1 alone,
+// - C1: one zoom step (a wheel notch at the middle of the chart, all records
+//   or nearly all in view) and one pan step (the Right key on the focused
+//   chart, half the records in view) of the history chart at 100,000 and
+//   1,000,000 records, each with the y axis following, the statistics of the
+//   visible records and the drawing, against a 60 Hz frame.
+//
+// `performance_figures --chart` measures C1 alone, `--csv` P7 alone, `--live` L1 alone,
 // `--command-csv [ZABREL_DECODE]` P8 alone (and for another zabrel-decode).
 
 #include <qcustomplot.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <sys/resource.h>
-
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +77,7 @@
 #include "input/telemetry_session.h"
 #include "input/tnc_link.h"
 #include "tools/capture_generator.h"
+#include "ui/history_chart.h"
 #include "ui/main_window.h"
 
 namespace zk5 {
@@ -386,7 +396,8 @@ void CommandCsvTable(const char* self, const QStringList& programs) {
         CommandFigures& of_program = figures[static_cast<std::size_t>(p)];
         std::filesystem::remove(csv.toStdString());  // a new table, not the replacement of an earlier one
         const CommandRun table = MeasuredRun(self, programs[p], {"--kiss", "--csv", csv, capture});
-        const CommandRun load = MeasuredRun(self, programs[p], {"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
+        const CommandRun load =
+            MeasuredRun(self, programs[p], {"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
         of_program.csv_ms.push_back(table.ms);
         of_program.load_ms.push_back(load.ms);
         of_program.csv_peak_kb = std::max(of_program.csv_peak_kb, table.peak_kb);
@@ -420,6 +431,41 @@ void StepAndSelection(const std::string& path) {
       "P4 at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
       "selection %6.2f ms (%.2f frames, goal < 1)\n",
       step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
+}
+
+// A chart of `records` records whose values rise and fall, as in a pass.
+void ChartZoomAndPan(int records) {
+  RecordStore store;
+  for (int r = 1; r <= records; ++r) store.AppendRecord().values[3] = 3.5 + std::sin(r * 0.001) + 0.01 * (r % 7);
+  QGroupBox frame;
+  frame.resize(705, 305);
+  HistoryChart chart(&frame);
+  frame.show();
+  chart.ChartChannelHistory(3, store);
+  QCustomPlot* plot = chart.Plot();
+  plot->replot();
+  const QPointF middle = plot->axisRect()->rect().center();
+  int notch = 1;
+  const double zoom_ms = MedianMs(21, [&] {
+    QWheelEvent wheel(middle, plot->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notch), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    plot->replot();
+    notch = -notch;  // in and out again: all or nearly all records stay in view
+  });
+  chart.ShowRange(QCPRange(records / 4.0, records * 3 / 4.0));
+  plot->setFocus();
+  Qt::Key key = Qt::Key_Right;
+  const double pan_ms = MedianMs(21, [&] {
+    QKeyEvent press(QEvent::KeyPress, key, {});
+    QApplication::sendEvent(plot, &press);
+    plot->replot();
+    key = key == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+  });
+  std::printf(
+      "C1 at %9d records:          zoom step %6.2f ms (%.2f of a 60 Hz frame, goal < 1)   "
+      "pan step %6.2f ms (%.2f frames, goal < 1)\n",
+      records, zoom_ms, zoom_ms / kFrameMs, pan_ms, pan_ms / kFrameMs);
 }
 
 std::vector<std::string> WriteBatch(int files) {
@@ -527,6 +573,10 @@ int main(int argc, char* argv[]) {
     csv_export();
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--chart") {
+    for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--live") {
     zk5::LiveAgainstFileReader();
     return 0;
@@ -538,6 +588,7 @@ int main(int argc, char* argv[]) {
   zk5::WindowLoadAgainstCommand(small);
   zk5::LongestStall(large);
   zk5::StepAndSelection(large);
+  for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large);
   csv_export();

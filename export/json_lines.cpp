@@ -21,9 +21,26 @@ void AppendTime(const TelemetryRecord& record, std::string& out) {
   out += '"';
 }
 
+// Channel names hold letters, digits, blanks and "_/+-": nothing to escape.
+void AppendLimits(const LimitsTable& limits, const TelemetryRecord& record, std::string& out) {
+  out += ",\"limits\":[";
+  bool first = true;
+  for (const ChannelLevel& out_of_limits : OutOfLimits(limits, record)) {
+    out += first ? "{\"channel\":" : ",{\"channel\":";
+    first = false;
+    out += std::to_string(out_of_limits.channel);
+    out += ",\"name\":\"";
+    out += ChannelTable[static_cast<std::size_t>(out_of_limits.channel)].name;
+    out += "\",\"level\":\"";
+    out += LevelName(out_of_limits.level);
+    out += "\"}";
+  }
+  out += ']';
+}
+
 }  // namespace
 
-void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out) {
+void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out, const LimitsTable* limits) {
   out += "{\"record\":";
   out += std::to_string(record_number);
   out += ",\"time\":";
@@ -45,14 +62,16 @@ void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::str
     }
     out += ']';
   }
-  out += "]}\n";
+  out += ']';
+  if (limits != nullptr) AppendLimits(*limits, record, out);
+  out += "}\n";
 }
 
-void WriteJsonLines(const RecordStore& store, OutputFile& output) {
+void WriteJsonLines(const RecordStore& store, OutputFile& output, const LimitsTable* limits) {
   constexpr std::size_t kFlushSize = 1 << 16;
   std::string chunk;
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    AppendJsonRecord(r, *store.RecordAt(r), chunk);
+    AppendJsonRecord(r, *store.RecordAt(r), chunk, limits);
     if (chunk.size() >= kFlushSize) {
       output.Write(chunk);
       chunk.clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/channel_limits.h"
 #include "core/record_store.h"
 #include "export/output_file.h"
 
@@ -14,9 +15,14 @@ namespace zk5 {
 // Currents in microampere, voltages in millivolt, curves ZpXp, ZpXm, ZmYm,
 // ZmYp. Every number is written in its shortest form that reads back as the
 // same double.
-void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out);
+//
+// Given limits, the object ends with the record's channels out of limits:
+//   ,"limits":[{"channel":3,"name":"bus sys voltage","level":"red"},...]
+// (an empty list when none is); without, there is no "limits" key.
+void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out,
+                      const LimitsTable* limits = nullptr);
 
 // Every record of the store, in store order, one line each.
-void WriteJsonLines(const RecordStore& store, OutputFile& output);
+void WriteJsonLines(const RecordStore& store, OutputFile& output, const LimitsTable* limits = nullptr);
 
 }  // namespace zk5

@@ -4,7 +4,8 @@
 // Used to keep the pictures in docs/ up to date.
 //
 //   window-screenshot (--kiss | --text | --satnogs) [--tab N] [--channel C]
-//                     [--line] [--time-axis] [--panel P] [--record R] OUT.png FILE...
+//                     [--line] [--time-axis] [--panel P] [--record R]
+//                     [--limits FILE] [--zoom FROM:TO] OUT.png FILE...
 //   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
 
 #include <QApplication>
@@ -61,6 +62,9 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"line", "Show the chart as a line (untick Check2)."});
   parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
   parser.addOption({"record", "The record to show (the navigation's position).", "R"});
+  parser.addOption({"limits", "The limits.ini the window finds beside it.", "FILE"});
+  parser.addOption(
+      {"zoom", "Zoom the chart to the x range FROM:TO (records, or seconds on the time axis).", "FROM:TO"});
   parser.addPositionalArgument("OUT.png", "The picture to write.");
   parser.addPositionalArgument("FILE", "Captures to load.", "[FILE...]");
 }
@@ -102,6 +106,9 @@ int main(int argc, char* argv[]) {
   if (!configuration.open(QIODevice::WriteOnly)) return 1;
   configuration.write(("CAPTURE_PATH=" + program_dir.filePath("captures") + "\n").toUtf8());
   configuration.close();
+  if (parser.isSet("limits") && !QFile::copy(parser.value("limits"), program_dir.filePath("limits.ini"))) {
+    UsageError(parser, "--limits names no readable file");
+  }
   zk5::MainWindow window(program_dir.path());
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
   window.show();
@@ -119,6 +126,15 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("time-axis")) window.findChild<zk5::HistoryChart*>()->TimeAxisAction()->trigger();
   if (panel) window.findChild<QRadioButton*>(QString("Option2_%1").arg(*panel))->click();
   if (record) window.findChild<QScrollBar*>("HScroll1")->setValue(*record);
+  if (parser.isSet("zoom")) {
+    const QStringList ends = parser.value("zoom").split(':');
+    bool from_ok = false;
+    bool to_ok = false;
+    const double from = ends.value(0).toDouble(&from_ok);
+    const double to = ends.value(1).toDouble(&to_ok);
+    if (ends.size() != 2 || !from_ok || !to_ok || from >= to) UsageError(parser, "--zoom needs FROM:TO, FROM < TO");
+    window.findChild<zk5::HistoryChart*>()->ShowRange(QCPRange(from, to));
+  }
   window.findChild<QTabBar*>()->setCurrentIndex(tab);
   QApplication::processEvents();
   if (!window.grab().save(out)) {

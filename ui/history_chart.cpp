@@ -3,16 +3,30 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMenu>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QSaveFile>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "core/range_statistics.h"
+#include "core/reception_time.h"
+#include "export/chart_csv.h"
+#include "export/number_format.h"
 #include "ui/record_axis_ticker.h"
 
 namespace zk5 {
@@ -31,6 +45,9 @@ QPen SeriesPen(float setting, const QColor& color) {
 }
 
 const QColor kSeriesColor(0, 90, 170);
+// The dashed lines of a channel's limits.
+const QColor kYellowLimitLine(215, 160, 0);
+const QColor kRedLimitLine(210, 0, 0);
 
 // Bars that stay cheap to draw however many records there are. While every
 // bar is at least a pixel wide they are drawn one by one; once there are more
@@ -46,15 +63,21 @@ class DenseBars : public QCPBars {
     const QCPRange pixels(keyAxis()->coordToPixel(keyAxis()->range().lower),
                           keyAxis()->coordToPixel(keyAxis()->range().upper));
     const int columns = static_cast<int>(pixels.size()) + 1;
-    if (dataCount() <= columns) {
+    QCPBarsDataContainer::const_iterator begin, end;
+    getVisibleDataBounds(begin, end);
+    if (end - begin <= columns) {
       QCPBars::draw(painter);
       return;
     }
     // Per column, the span of values from the bars in it, 0 always included.
+    // Only the bars in the visible range are visited: a zoomed chart costs
+    // what it shows.
     std::vector<QCPRange> spans(static_cast<std::size_t>(columns), QCPRange(0, 0));
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
-    for (auto it = mDataContainer->constBegin(); it != mDataContainer->constEnd(); ++it) {
-      const int column = static_cast<int>(keyAxis()->coordToPixel(it->key) - pixels.lower);
+    const QCPRange keys = keyAxis()->range();
+    const double columns_per_key = pixels.size() / keys.size();
+    for (auto it = begin; it != end; ++it) {
+      const int column = static_cast<int>((it->key - keys.lower) * columns_per_key);
       if (column < 0 || column >= columns) continue;
       QCPRange& span = spans[static_cast<std::size_t>(column)];
       span.expand(it->value);
@@ -76,6 +99,31 @@ class DenseBars : public QCPBars {
 // Pixels between the end of the plot's axis and the check box beyond it.
 constexpr int kAxisEndToCheck = 4;
 
+// How far one wheel step (or key press) zooms: the visible span shrinks to
+// this share of itself, or grows by its inverse.
+constexpr double kZoomStep = 0.8;
+// The fewest records (on the time axis, the smallest gaps) a zoom shows.
+constexpr double kNarrowestRecordSpan = 4;
+// A key press pans by this share of the visible span.
+constexpr double kPanStep = 0.1;
+// A mouse moving less than this many pixels while pressed has clicked, not dragged.
+constexpr int kDragThreshold = 4;
+
+// The span `range` becomes when zoomed by `factor` around `center`: the point
+// at `center` stays where it is.
+QCPRange ZoomedAround(const QCPRange& range, double center, double factor) {
+  return QCPRange(center - (center - range.lower) * factor, center + (range.upper - center) * factor);
+}
+
+// `wanted` moved and cut to lie within `all`, and at least `narrowest` wide.
+QCPRange KeptWithin(QCPRange wanted, const QCPRange& all, double narrowest) {
+  if (wanted.size() >= all.size()) return all;
+  if (wanted.size() < narrowest) wanted = QCPRange(wanted.center() - narrowest / 2, wanted.center() + narrowest / 2);
+  if (wanted.lower < all.lower) wanted += all.lower - wanted.lower;
+  if (wanted.upper > all.upper) wanted -= wanted.upper - all.upper;
+  return wanted;
+}
+
 // A plot whose record labels are made for the x axis as laid out. QCustomPlot
 // makes the ticks before it lays the plot out; when the layout then moves the
 // axis (the value labels beside it grew or shrank), the plot is laid out once
@@ -83,9 +131,16 @@ constexpr int kAxisEndToCheck = 4;
 //
 // Its context menu opens on a right click, and on the Menu key and Shift+F10
 // while the plot has the focus.
+//
+// It zooms and pans its x axis within the range of all records: the wheel
+// zooms around the pointer (with Shift, the y axis), a left drag pans, a
+// right drag or a Ctrl+left drag marks a range to zoom to, a double click
+// shows everything again. While it has the focus, + and Up zoom in, - and
+// Down zoom out (with Shift, the y axis), Left and Right pan, Home and 0 show
+// everything; these keys then go to the chart, not to the window's shortcuts.
 class RecordPlot : public QCustomPlot {
  public:
-  explicit RecordPlot(QWidget* parent) : QCustomPlot(parent) {
+  explicit RecordPlot(QWidget* parent) : QCustomPlot(parent), band_(new QRubberBand(QRubberBand::Rectangle, this)) {
     time_ticker_->setDateTimeSpec(Qt::UTC);
     time_ticker_->setDateTimeFormat("yyyy-MM-dd\nhh:mm:ss");
   }
@@ -106,6 +161,37 @@ class RecordPlot : public QCustomPlot {
   void LabelTimes() { xAxis->setTicker(time_ticker_); }
 
   void OnMenuRequested(std::function<void(QPoint)> open_menu) { open_menu_ = std::move(open_menu); }
+  // Called after every change of the visible range by the user.
+  void OnViewChanged(std::function<void()> view_changed) { view_changed_ = std::move(view_changed); }
+
+  // The x range of all records, and the narrowest range a zoom may reach.
+  // The y axis follows the data again.
+  void SetWholeRange(const QCPRange& whole, double narrowest) {
+    whole_ = whole;
+    narrowest_ = narrowest;
+    y_zoomed_ = false;
+  }
+  const QCPRange& WholeRange() const { return whole_; }
+  bool ShowsWholeRange() const { return xAxis->range() == whole_; }
+  // True once the user zoomed the y axis; it then no longer follows the data.
+  bool YZoomed() const { return y_zoomed_; }
+
+  void ShowX(const QCPRange& wanted) {
+    xAxis->setRange(KeptWithin(wanted, whole_, narrowest_));
+    ViewChanged();
+  }
+  void ZoomX(double factor, double around_pixel) {
+    ShowX(ZoomedAround(xAxis->range(), xAxis->pixelToCoord(around_pixel), factor));
+  }
+  void ZoomY(double factor, double around_pixel) {
+    y_zoomed_ = true;
+    yAxis->setRange(ZoomedAround(yAxis->range(), yAxis->pixelToCoord(around_pixel), factor));
+    ViewChanged();
+  }
+  void ShowEverything() {
+    y_zoomed_ = false;
+    ShowX(whole_);
+  }
 
  protected:
   void updateLayout() override {
@@ -114,12 +200,19 @@ class RecordPlot : public QCustomPlot {
       QCustomPlot::updateLayout();
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride && ChartKeyAction(*static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
+    return QCustomPlot::event(event);
+  }
+
   // Some platforms follow the Menu key with a context-menu event of their
   // own; the key has opened the menu already, so that event is passed over.
-  void contextMenuEvent(QContextMenuEvent* event) override {
-    event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard && open_menu_) open_menu_(event->pos());
-  }
+  // A right press may begin a drag, so the menu of a right click opens on
+  // the release, when no drag came of it.
+  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
   void keyPressEvent(QKeyEvent* event) override {
     const bool menu_key = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
@@ -128,13 +221,120 @@ class RecordPlot : public QCustomPlot {
       open_menu_(rect().center());
       return;
     }
+    if (const std::function<void()> action = ChartKeyAction(*event)) {
+      action();
+      return;
+    }
     QCustomPlot::keyPressEvent(event);
   }
 
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    const double steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120.0;
+    const double factor = std::pow(kZoomStep, steps);
+    const QPointF at = event->position();
+    if (event->modifiers() & Qt::ShiftModifier) {
+      ZoomY(factor, at.y());
+    } else {
+      ZoomX(factor, at.x());
+    }
+    event->accept();
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    const bool band = event->button() == Qt::RightButton ||
+                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+    gesture_ = band ? Gesture::kBand : event->button() == Qt::LeftButton ? Gesture::kPan : Gesture::kNone;
+    pressed_at_ = event->position().toPoint();
+    pressed_range_ = xAxis->range();
+    dragged_ = false;
+    QCustomPlot::mousePressEvent(event);
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    dragged_ = dragged_ || std::abs(at.x() - pressed_at_.x()) >= kDragThreshold;
+    if (gesture_ == Gesture::kPan && dragged_) {
+      ShowX(pressed_range_ + (pressed_at_.x() - at.x()) * pressed_range_.size() / axisRect()->width());
+    } else if (gesture_ == Gesture::kBand && dragged_) {
+      const QRect area = axisRect()->rect();
+      band_->setGeometry(QRect(QPoint(std::min(at.x(), pressed_at_.x()), area.top()),
+                               QPoint(std::max(at.x(), pressed_at_.x()), area.bottom())));
+      band_->show();
+    }
+    QCustomPlot::mouseMoveEvent(event);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const Gesture gesture = std::exchange(gesture_, Gesture::kNone);
+    band_->hide();
+    if (gesture == Gesture::kBand && dragged_) {
+      const double from = xAxis->pixelToCoord(pressed_at_.x());
+      const double to = xAxis->pixelToCoord(event->position().x());
+      ShowX(QCPRange(std::min(from, to), std::max(from, to)));
+    } else if (event->button() == Qt::RightButton && !dragged_ && open_menu_) {
+      open_menu_(event->position().toPoint());
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) ShowEverything();
+    QCustomPlot::mouseDoubleClickEvent(event);
+  }
+
  private:
+  enum class Gesture { kNone, kPan, kBand };
+
+  // What a key does to the chart, or nothing when the key is not the chart's.
+  // Shift with Up or Down zooms the y axis ("+" itself may need Shift).
+  std::function<void()> ChartKeyAction(const QKeyEvent& key) {
+    const QPoint center = axisRect()->rect().center();
+    const bool arrow = key.key() == Qt::Key_Up || key.key() == Qt::Key_Down;
+    const bool y = arrow && (key.modifiers() & Qt::ShiftModifier);
+    const auto zoom = [this, y, center](double factor) -> std::function<void()> {
+      return [this, y, center, factor] { y ? ZoomY(factor, center.y()) : ZoomX(factor, center.x()); };
+    };
+    const auto pan = [this](double share) -> std::function<void()> {
+      return [this, share] { ShowX(xAxis->range() + share * xAxis->range().size()); };
+    };
+    switch (key.key()) {
+      case Qt::Key_Plus:
+      case Qt::Key_Equal:
+      case Qt::Key_Up:
+        return zoom(kZoomStep);
+      case Qt::Key_Minus:
+      case Qt::Key_Down:
+        return zoom(1 / kZoomStep);
+      case Qt::Key_Left:
+        return pan(-kPanStep);
+      case Qt::Key_Right:
+        return pan(kPanStep);
+      case Qt::Key_Home:
+      case Qt::Key_0:
+        return [this] { ShowEverything(); };
+      default:
+        return {};
+    }
+  }
+
+  void ViewChanged() {
+    if (view_changed_) view_changed_();
+    replot(QCustomPlot::rpQueuedReplot);
+  }
+
   QSharedPointer<RecordAxisTicker> record_ticker_;
   QSharedPointer<QCPAxisTickerDateTime> time_ticker_{new QCPAxisTickerDateTime};
   std::function<void(QPoint)> open_menu_;
+  std::function<void()> view_changed_;
+  QRubberBand* band_;
+  QCPRange whole_{0.5, 1.5};
+  double narrowest_ = 1;
+  bool y_zoomed_ = false;
+  Gesture gesture_ = Gesture::kNone;
+  QPoint pressed_at_;
+  QCPRange pressed_range_;
+  bool dragged_ = false;
 };
 
 bool AnyRecordHasTime(const RecordStore& store) {
@@ -146,18 +346,53 @@ bool AnyRecordHasTime(const RecordStore& store) {
 
 // The smallest gap between neighbouring times, in seconds: bars on a time
 // axis are as wide as it allows. One second when there is no gap at all.
-double SmallestGap(const QVector<double>& sorted_keys) {
+double SmallestGap(const std::vector<double>& sorted_keys) {
   double gap = 0;
-  for (qsizetype i = 1; i < sorted_keys.size(); ++i) {
+  for (std::size_t i = 1; i < sorted_keys.size(); ++i) {
     const double step = sorted_keys[i] - sorted_keys[i - 1];
     if (step > 0 && (gap == 0 || step < gap)) gap = step;
   }
   return gap > 0 ? gap : 1;
 }
 
+// "#12", and the record's time where it has one: "#12 2026-12-13 01:02:03".
+std::string RecordAndTime(int record, const RecordStore& store) {
+  std::string text = "#" + std::to_string(record);
+  const std::int64_t time = store.RecordAt(record)->received_ms;
+  if (time != kUnknownTime) text += " " + FormatUtcTime(time, ' ').substr(0, 19);
+  return text;
+}
+
+// The visible range's statistics in one line.
+std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& store, const std::string& separator) {
+  const auto value = [&separator](double v) { return FormatFixed2(v, separator); };
+  return "min " + value(stats.minimum) + " (" + RecordAndTime(stats.minimum_record, store) + ")   max " +
+         value(stats.maximum) + " (" + RecordAndTime(stats.maximum_record, store) + ")   mean " + value(stats.mean) +
+         "   last " + value(stats.last) + "   " + std::to_string(stats.count) + " records";
+}
+
+// The file dialog, and for a picture its size as "WIDTHxHEIGHT" pixels.
+std::optional<ChartSaveTarget> AskWhereToSave(QWidget* parent, ChartFileKind kind, QSize current) {
+  const char* filter = kind == ChartFileKind::kPng   ? "PNG pictures (*.png)"
+                       : kind == ChartFileKind::kPdf ? "PDF documents (*.pdf)"
+                                                     : "CSV files (*.csv)";
+  const QString path = QFileDialog::getSaveFileName(parent, "Save", QString(), filter);
+  if (path.isEmpty()) return std::nullopt;
+  if (kind == ChartFileKind::kCsv) return ChartSaveTarget{path, current};
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, "Size", "Width x height in pixels:", QLineEdit::Normal,
+                                             QString("%1x%2").arg(current.width()).arg(current.height()), &ok);
+  const QStringList parts = text.split('x');
+  const int width = parts.value(0).trimmed().toInt();
+  const int height = parts.value(1).trimmed().toInt();
+  if (!ok || parts.size() != 2 || width <= 0 || height <= 0) return std::nullopt;
+  return ChartSaveTarget{path, QSize(width, height)};
+}
+
 }  // namespace
 
-HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame) {
+HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
+    : QObject(frame), decimal_separator_(std::move(decimal_separator)) {
   auto* plot = new RecordPlot(frame);
   plot_ = plot;
   plot_->setObjectName("MSChart1");
@@ -196,7 +431,72 @@ HistoryChart::HistoryChart(QGroupBox* frame) : QObject(frame) {
   time_axis_action_->setCheckable(true);
   time_axis_action_->setEnabled(false);
   connect(time_axis_action_, &QAction::toggled, this, &HistoryChart::AxisSwitched);
+  BuildSaveActions();
   plot->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
+  plot->OnViewChanged([this] {
+    ShowStatistics();
+    FollowVisibleData();
+  });
+  BuildStatisticsLabel();
+}
+
+// A small line at the top left of the chart area, over the data on a
+// translucent ground, so the caption and the check boxes stay clear.
+void HistoryChart::BuildStatisticsLabel() {
+  statistics_label_ = new QCPItemText(plot_);
+  statistics_label_->setObjectName("ChartStatistics");
+  statistics_label_->setClipToAxisRect(true);
+  statistics_label_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  statistics_label_->position->setCoords(0, 0);
+  statistics_label_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statistics_label_->setPadding(QMargins(3, 1, 3, 1));
+  statistics_label_->setBrush(QColor(255, 255, 255, 200));
+  QFont font = statistics_label_->font();
+  font.setPointSizeF(7.5);
+  statistics_label_->setFont(font);
+  statistics_label_->setVisible(false);
+}
+
+// After the time axis: the chart as a picture, and the visible data.
+void HistoryChart::BuildSaveActions() {
+  choose_save_ = [this](ChartFileKind kind, QSize current) { return AskWhereToSave(plot_, kind, current); };
+  context_menu_->addSeparator();
+  save_png_action_ =
+      context_menu_->addAction("Save chart as PNG...", this, [this] { SavePicture(ChartFileKind::kPng); });
+  save_png_action_->setObjectName("MnuSavePng");
+  save_pdf_action_ =
+      context_menu_->addAction("Save chart as PDF...", this, [this] { SavePicture(ChartFileKind::kPdf); });
+  save_pdf_action_->setObjectName("MnuSavePdf");
+  copy_action_ = context_menu_->addAction("Copy chart", this, &HistoryChart::CopyPicture);
+  copy_action_->setObjectName("MnuCopyChart");
+  save_csv_action_ = context_menu_->addAction("Save data as CSV...", this, &HistoryChart::SaveVisibleData);
+  save_csv_action_->setObjectName("MnuSaveChartCsv");
+}
+
+void HistoryChart::SavePicture(ChartFileKind kind) {
+  const std::optional<ChartSaveTarget> target = choose_save_(kind, plot_->size());
+  if (!target) return;
+  const QSize size = target->size;
+  const bool saved = kind == ChartFileKind::kPdf ? plot_->savePdf(target->path, size.width(), size.height())
+                                                 : plot_->savePng(target->path, size.width(), size.height());
+  emit Saved(target->path + (saved ? " has been written" : " could not be written"));
+}
+
+void HistoryChart::CopyPicture() { QApplication::clipboard()->setPixmap(plot_->toPixmap()); }
+
+void HistoryChart::SaveVisibleData() {
+  if (store_ == nullptr) return;
+  const std::optional<ChartSaveTarget> target = choose_save_(ChartFileKind::kCsv, plot_->size());
+  if (!target) return;
+  const QCPRange shown = plot_->xAxis->range();
+  const std::string csv =
+      ChartRangeCsv(channel_series_, shown.lower, shown.upper, ChannelTable[static_cast<std::size_t>(channel_)].name,
+                    *store_, decimal_separator_);
+  QSaveFile file(target->path);
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
+                     file.commit();
+  emit Saved(target->path + (saved ? " has been written" : " could not be written"));
 }
 
 void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapToGlobal(at)); }
@@ -204,61 +504,115 @@ void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapT
 bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
 
 void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
+  store_ = &store;
+  channel_ = channel;
   const bool bars = BarMode();
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
   series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
 
   const bool any_time = AnyRecordHasTime(store);
+  const bool was_time_axis = shows_time_axis_;
   time_axis_action_->setEnabled(any_time);
   shows_time_axis_ = any_time && time_axis_action_->isChecked();
 
   const int count = store.RecordCount();
-  QVector<double> keys;
-  QVector<double> values;
-  keys.reserve(count);
-  values.reserve(count);
-  for (int r = 1; r <= count; ++r) {
-    const TelemetryRecord& record = *store.RecordAt(r);
-    if (shows_time_axis_ && !record.HasReceptionTime()) continue;
-    keys.append(shows_time_axis_ ? static_cast<double>(record.received_ms) / 1000 : r);
-    values.append(record.values[static_cast<std::size_t>(channel)]);
-  }
-  FillSeries(keys, values, bars);
+  channel_series_ =
+      ChannelSeriesOf(store, channel, shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber);
+  const std::vector<double>& keys = channel_series_.keys;
+  FillSeries(QVector<double>(keys.begin(), keys.end()),
+             QVector<double>(channel_series_.values.begin(), channel_series_.values.end()), bars);
 
   auto* plot = static_cast<RecordPlot*>(plot_);
+  QCPRange whole(0.5, std::max(count, 1) + 0.5);
+  double narrowest = kNarrowestRecordSpan;
   if (shows_time_axis_) {
     plot->LabelTimes();
-    std::sort(keys.begin(), keys.end());
     const double gap = SmallestGap(keys);
     bars_->setWidth(0.8 * gap);
-    plot_->xAxis->setRange(keys.first() - gap, keys.last() + gap);
+    whole = QCPRange(keys.front() - gap, keys.back() + gap);
+    narrowest = kNarrowestRecordSpan * gap;
   } else {
     plot->LabelRecords();
     bars_->setWidth(0.8);
-    plot_->xAxis->setRange(0.5, std::max(count, 1) + 0.5);
   }
-  if (!values.isEmpty()) {
-    const auto [low, high] = std::minmax_element(values.cbegin(), values.cend());
-    // Bars grow from 0, so the value axis always holds 0 in bar mode.
-    QCPRange range(bars ? std::min(*low, 0.0) : *low, bars ? std::max(*high, 0.0) : *high);
-    if (range.size() == 0) range = QCPRange(range.lower - 1, range.upper + 1);
-    plot_->yAxis->setRange(range);
-    plot_->yAxis->scaleRange(1.05, range.center());
+  // A zoomed view stays while the chart is refilled on the same axis and the
+  // records it shows are all still there (another channel, more records).
+  const QCPRange shown = plot_->xAxis->range();
+  const bool keep_zoom = !plot->ShowsWholeRange() && shows_time_axis_ == was_time_axis && shown.lower >= whole.lower &&
+                         shown.upper <= whole.upper;
+  plot->SetWholeRange(whole, narrowest);
+  plot_->xAxis->setRange(keep_zoom ? shown : whole);
+  ShowStatistics();
+  FollowVisibleData();
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// Unless the user zoomed the y axis, it spans the values of the visible
+// records (their minimum and maximum, from the statistics just taken), with a
+// margin; bars grow from 0, so in bar mode it holds 0.
+void HistoryChart::FollowVisibleData() {
+  auto* plot = static_cast<RecordPlot*>(plot_);
+  if (plot->YZoomed() || !statistics_) return;
+  QCPRange range(statistics_->minimum, statistics_->maximum);
+  if (ShowsBars()) range.expand(0);
+  if (range.size() == 0) range = QCPRange(range.lower - 1, range.upper + 1);
+  plot_->yAxis->setRange(range);
+  plot_->yAxis->scaleRange(1.05, range.center());
+}
+
+void HistoryChart::ShowStatistics() {
+  statistics_ = VisibleStatistics();
+  statistics_label_->setVisible(statistics_.has_value());
+  if (statistics_)
+    statistics_label_->setText(QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_)));
+}
+
+// From the chart's own copy of the values: a range of three arrays, not of
+// the records (at a million records, reading the records themselves took
+// most of a zoom step).
+std::optional<RangeStatistics> HistoryChart::VisibleStatistics() const {
+  const QCPRange shown = plot_->xAxis->range();
+  return StatisticsBetween(channel_series_, shown.lower, shown.upper);
+}
+
+void HistoryChart::ShowLimits(const ChannelLimits& limits) {
+  for (QCPItemStraightLine* line : limit_lines_) plot_->removeItem(line);
+  limit_lines_.clear();
+  const std::pair<std::optional<double>, QColor> bounds[] = {{limits.red_low, kRedLimitLine},
+                                                             {limits.yellow_low, kYellowLimitLine},
+                                                             {limits.yellow_high, kYellowLimitLine},
+                                                             {limits.red_high, kRedLimitLine}};
+  for (const auto& [bound, color] : bounds) {
+    if (!bound) continue;
+    auto* line = new QCPItemStraightLine(plot_);
+    line->point1->setCoords(0, *bound);
+    line->point2->setCoords(1, *bound);
+    line->setPen(QPen(color, 1, Qt::DashLine));
+    limit_lines_.push_back(line);
   }
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// Record numbers come in order; times need not (a batch of captures in any
-// order), and the series sorts them.
+std::vector<double> HistoryChart::LimitLines() const {
+  std::vector<double> values;
+  for (const QCPItemStraightLine* line : limit_lines_) values.push_back(line->point1->coords().y());
+  return values;
+}
+
+QCPRange HistoryChart::VisibleRange() const { return plot_->xAxis->range(); }
+
+void HistoryChart::ShowRange(const QCPRange& range) { static_cast<RecordPlot*>(plot_)->ShowX(range); }
+
+// The keys come in order.
 void HistoryChart::FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars) {
-  const bool sorted = !shows_time_axis_;
+  constexpr bool kSorted = true;
   bars_->setVisible(bars);
   line_->setVisible(!bars);
   if (bars) {
-    bars_->setData(keys, values, sorted);
+    bars_->setData(keys, values, kSorted);
     line_->data()->clear();
   } else {
-    line_->setData(keys, values, sorted);
+    line_->setData(keys, values, kSorted);
     bars_->data()->clear();
   }
 }

@@ -1,19 +1,33 @@
 #pragma once
 
-#include <QObject>
+#include <qcustomplot.h>
 
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/channel_limits.h"
+#include "core/range_statistics.h"
 #include "core/record_store.h"
 
-class QAction;
 class QCheckBox;
-class QMenu;
-class QCPAbstractPlottable;
-class QCPBars;
-class QCPGraph;
-class QCustomPlot;
 class QGroupBox;
 
 namespace zk5 {
+
+// What the chart's menu saves, and where: a picture (at `size` pixels; a PDF
+// page of that many points) or the visible data as CSV (`size` unused).
+enum class ChartFileKind { kPng, kPdf, kCsv };
+struct ChartSaveTarget {
+  QString path;
+  QSize size;
+};
+// Asks where (and, for a picture, how large) to save; nullopt when cancelled.
+using ChartSaveChooser = std::function<std::optional<ChartSaveTarget>(ChartFileKind kind, QSize current)>;
 
 // The history of one channel over all records, in the chart frame Frame1:
 // the chart MSChart1 and its two check boxes, Check2 (bars when ticked, a
@@ -22,17 +36,32 @@ namespace zk5 {
 // The chart's context menu (a right click, or the Menu key or Shift+F10 on
 // the chart) switches the x axis between record numbers, the default, and
 // the records' reception times in UTC ("Time axis (UTC)"), offered while the
-// charted records have times.
+// charted records have times. It also saves the chart as PNG or PDF at a
+// chosen size, copies it to the clipboard, and saves the visible range's
+// values as CSV ("Save data as CSV...").
+//
+// The x axis zooms and pans within all records (the wheel, a drag, a range
+// marked by a right or Ctrl+left drag, a double click for everything; +, -,
+// the arrow keys, Home and 0 while the chart has the focus). The y axis
+// follows the visible records until the user zooms it (Shift+wheel,
+// Shift+Up/Down). A line at the top of the chart area gives the minimum,
+// maximum, mean and last value of the visible records.
 class HistoryChart : public QObject {
   Q_OBJECT
  public:
-  explicit HistoryChart(QGroupBox* frame);
+  // Values in the statistics line are written with `decimal_separator`.
+  explicit HistoryChart(QGroupBox* frame, std::string decimal_separator = ".");
 
   // Replaces the chart's data with the channel's value in every record:
   // point r (1..count) at x = r, labelled by the record number. On the time
   // axis each record with a time is a point at that time (x in seconds since
   // 1970), and records without one are left out.
   void ChartChannelHistory(int channel, const RecordStore& store);
+  // Draws the given bounds as dashed lines across the chart, yellow and red;
+  // none when no bound is given.
+  void ShowLimits(const ChannelLimits& limits);
+  // The values of the dashed lines drawn, lowest first.
+  std::vector<double> LimitLines() const;
 
   bool BarMode() const;
   // True while the last fill put the records on the time axis.
@@ -50,15 +79,42 @@ class HistoryChart : public QObject {
 
   QCheckBox* RefillCheck() const { return refill_check_; }
 
+  // Replaces the file dialogs of the save actions (for tests and tools).
+  void SetSaveChooser(ChartSaveChooser chooser) { choose_save_ = std::move(chooser); }
+  // The menu's save and copy actions.
+  QAction* SavePngAction() const { return save_png_action_; }
+  QAction* SavePdfAction() const { return save_pdf_action_; }
+  QAction* CopyAction() const { return copy_action_; }
+  QAction* SaveCsvAction() const { return save_csv_action_; }
+
+  // The x range shown, and the statistics of the records in it (nullopt
+  // before a fill, or when no record lies in the range).
+  QCPRange VisibleRange() const;
+  // Shows the x range given, kept within the records, as a zoom does.
+  void ShowRange(const QCPRange& range);
+  const std::optional<RangeStatistics>& Statistics() const { return statistics_; }
+  // The statistics line as shown; empty while hidden.
+  QString StatisticsText() const { return statistics_label_->visible() ? statistics_label_->text() : QString(); }
+
  signals:
   // Either check box was clicked; the chart is to be refilled.
   void CheckClicked();
   // The x axis was switched between record numbers and times; the chart is
   // to be refilled.
   void AxisSwitched();
+  // A save ended: "<path> has been written" or "<path> could not be written".
+  void Saved(const QString& status);
 
  private:
   void FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars);
+  void BuildStatisticsLabel();
+  void BuildSaveActions();
+  void SavePicture(ChartFileKind kind);
+  void SaveVisibleData();
+  void CopyPicture();
+  void FollowVisibleData();
+  void ShowStatistics();
+  std::optional<RangeStatistics> VisibleStatistics() const;
 
   QCustomPlot* plot_;
   QCPBars* bars_;
@@ -69,6 +125,18 @@ class HistoryChart : public QObject {
   QMenu* context_menu_;
   QAction* time_axis_action_;
   bool shows_time_axis_ = false;
+  std::string decimal_separator_;
+  QCPItemText* statistics_label_ = nullptr;
+  std::vector<QCPItemStraightLine*> limit_lines_;
+  std::optional<RangeStatistics> statistics_;
+  const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line
+  ChannelSeries channel_series_;        // the values charted, in key order
+  int channel_ = 0;
+  ChartSaveChooser choose_save_;
+  QAction* save_png_action_ = nullptr;
+  QAction* save_pdf_action_ = nullptr;
+  QAction* copy_action_ = nullptr;
+  QAction* save_csv_action_ = nullptr;
 };
 
 }  // namespace zk5

@@ -16,8 +16,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -40,8 +40,8 @@
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
-#include "ui/tnc_dialog.h"
 #include "ui/tab_control.h"
+#include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
 
 namespace zk5 {
@@ -152,6 +152,7 @@ MainWindow::MainWindow(const QString& program_dir)
   BuildMenus();
   BuildKeyboardShortcuts();
   PrepareSnapshot(program_dir_);
+  ReadLimits();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   move(screen.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
@@ -188,7 +189,8 @@ void MainWindow::BuildMenus() {
 
   QMenu* live = menuBar()->addMenu("&Live");
   live->setObjectName("MnuLive");
-  connect_tnc_ = live->addAction("Connect to TNC...", QKeySequence(Qt::CTRL | Qt::Key_L), this, &MainWindow::ConnectToTnc);
+  connect_tnc_ =
+      live->addAction("Connect to TNC...", QKeySequence(Qt::CTRL | Qt::Key_L), this, &MainWindow::ConnectToTnc);
   connect_tnc_->setObjectName("MnuConnectTnc");
   disconnect_tnc_ = live->addAction("Disconnect", this, &MainWindow::DisconnectTnc);
   disconnect_tnc_->setObjectName("MnuDisconnectTnc");
@@ -250,9 +252,10 @@ void MainWindow::BuildClientArea() {
   chart_frame_->setGeometry(8, 352, 705, 305);
   chart_frame_->setFont(SansFont(9.75, true));
   chart_frame_->setStyleSheet(kFrameStyle);
-  chart_ = new HistoryChart(chart_frame_);
+  chart_ = new HistoryChart(chart_frame_, decimal_separator_);
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(selected_channel_); });
   connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(selected_channel_); });
+  connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
   connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
@@ -398,21 +401,46 @@ void MainWindow::SelectChannel(int channel) {
   ChartChannelHistory(channel);
 }
 
-void MainWindow::ChartChannelHistory(int channel) { chart_->ChartChannelHistory(channel, session_.Store()); }
+void MainWindow::ChartChannelHistory(int channel) {
+  chart_->ShowLimits(limits_.channels[static_cast<std::size_t>(channel)]);
+  chart_->ChartChannelHistory(channel, session_.Store());
+}
 
 void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().RecordAt(CurrentRecord())); }
 
 void MainWindow::ShowCurrentRecord() {
   ShowRecordCounter(record_counter_, status_line_,
                     QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(session_.Store().RecordAt(CurrentRecord())));
+  ShowRecordTime(record_time_, record_counter_, status_line_,
+                 RecordTimeText(session_.Store().RecordAt(CurrentRecord())));
   ShowRecordValues(CurrentRecord());
   RedrawIvPlot();
 }
 
 void MainWindow::ShowRecordValues(int record) {
-  if (const TelemetryRecord* values = session_.Store().RecordAt(record))
-    panel_->ShowValues(*values, decimal_separator_);
+  const TelemetryRecord* values = session_.Store().RecordAt(record);
+  if (values) panel_->ShowValues(*values, decimal_separator_);
+  if (limits_.Any()) panel_->ShowLimitLevels(LimitLevels(values));
+}
+
+// Each channel's level in the record; all within when there is no record.
+std::array<LimitLevel, kChannelCount> MainWindow::LimitLevels(const TelemetryRecord* record) const {
+  std::array<LimitLevel, kChannelCount> levels{};
+  if (record == nullptr) return levels;
+  for (int c = 0; c < kChannelCount; ++c)
+    levels[static_cast<std::size_t>(c)] = limits_.LevelOf(c, record->values[static_cast<std::size_t>(c)]);
+  return levels;
+}
+
+// limits.ini beside conf.ini; its malformed lines are named once, in the
+// status line, and left out.
+void MainWindow::ReadLimits() {
+  const std::string path = program_dir_ + "/limits.ini";
+  limits_ = ReadLimitsFile(path).value_or(LimitsTable());
+  if (limits_.problems.empty()) return;
+  std::string text = "limits.ini ignored ";
+  for (std::size_t i = 0; i < limits_.problems.size(); ++i) text += (i > 0 ? "; " : "") + limits_.problems[i];
+  ShowStatus(text);
 }
 
 // The capture folder and the last TNC as conf.ini has them, with the user's

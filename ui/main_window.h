@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/channel_limits.h"
 #include "export/csv_table.h"
 #include "export/export_listener.h"
 #include "input/load_listener.h"
@@ -122,6 +123,8 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
   std::string ConfigurationPath() const;
+  void ReadLimits();
+  std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
   void ShowPendingChanges();
   void PrepareSnapshot(const std::string& program_dir);
@@ -141,6 +144,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   std::string program_dir_;  // holds conf.ini
   TelemetrySession session_;
   std::string decimal_separator_;
+  LimitsTable limits_;  // from limits.ini; none set when there is no such file
   FrameLog frame_log_;
   QStringList file_list_;
   FileChooser choose_files_;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
+#include <utility>
 
 #include "export/number_format.h"
 #include "ui/colors.h"
@@ -20,6 +21,10 @@ namespace {
 const QColor kFrameGrey(128, 128, 128);
 const QColor kHighlight(255, 255, 192);
 const QColor kWhite(255, 255, 255);
+// Boxes of values out of limits; these take the place of the selection's
+// highlight, which the checked option button still shows.
+const QColor kYellowLimit(255, 230, 120);
+const QColor kRedLimit(255, 150, 150);
 
 // Where the rows of the two time-stamp channels stand: right of the client
 // area, so they are never seen.
@@ -125,14 +130,33 @@ void ValuePanel::ShowValues(const TelemetryRecord& record, const std::string& de
 }
 
 void ValuePanel::Highlight(int channel) {
-  if (highlighted_ >= 0 && highlighted_ != channel) {
-    SetBackground(rows_[static_cast<std::size_t>(highlighted_)].value, kWhite);
-  }
-  SetBackground(rows_[static_cast<std::size_t>(channel)].value, kHighlight);
-  highlighted_ = channel;
+  const int before = std::exchange(highlighted_, channel);
+  if (before >= 0) ShowBackground(before);
+  ShowBackground(channel);
   for (int c = 0; c < kChannelCount; ++c) {
     if (c != channel) rows_[static_cast<std::size_t>(c)].option->setChecked(false);
   }
+}
+
+void ValuePanel::ShowLimitLevels(const std::array<LimitLevel, kChannelCount>& levels) {
+  levels_ = levels;
+  for (int c = 0; c < kChannelCount; ++c) ShowBackground(c);
+}
+
+QColor ValuePanel::BackgroundOf(int channel) const {
+  switch (levels_[static_cast<std::size_t>(channel)]) {
+    case LimitLevel::kRed:
+      return kRedLimit;
+    case LimitLevel::kYellow:
+      return kYellowLimit;
+    case LimitLevel::kWithin:
+      break;
+  }
+  return channel == highlighted_ ? kHighlight : kWhite;
+}
+
+void ValuePanel::ShowBackground(int channel) {
+  SetBackground(rows_[static_cast<std::size_t>(channel)].value, BackgroundOf(channel));
 }
 
 void ValuePanel::SetOptionChecked(int channel, bool checked) {

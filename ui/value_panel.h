@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <array>
 #include <functional>
 #include <string>
 
+#include "core/channel_limits.h"
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
 #include "export/tlm_report.h"
@@ -34,6 +36,10 @@ class ValuePanel : public QObject {
   // Highlights the selected channel's box and clears every other option button.
   void Highlight(int channel);
   void SetOptionChecked(int channel, bool checked);
+  // Gives each box the colour of its level: red or yellow out of limits (in
+  // place of the selection's highlight), else the highlight or white.
+  void ShowLimitLevels(const std::array<LimitLevel, kChannelCount>& levels);
+  QColor BackgroundOf(int channel) const;
 
   QString NameText(int channel) const;
   QString UnitText(int channel) const;
@@ -55,9 +61,11 @@ class ValuePanel : public QObject {
 
   QGroupBox* MakeFrame(const PanelFrame& frame, QWidget* page);
   void MakeRow(int channel, QWidget* parent, QPoint origin, const RowGeometry& geometry);
+  void ShowBackground(int channel);
 
   std::array<Row, kChannelCount> rows_{};
-  int highlighted_ = -1;  // the one box with the highlight colour; all others are white
+  int highlighted_ = -1;                            // the selected channel's box
+  std::array<LimitLevel, kChannelCount> levels_{};  // all within while no limits are set
 };
 
 }  // namespace zk5

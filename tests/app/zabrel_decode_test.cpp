@@ -10,9 +10,10 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "core/channel_limits.h"
 #include "export/csv_table.h"
-#include "input/kiss_writer.h"
 #include "export/tlm_report.h"
+#include "input/kiss_writer.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -136,8 +137,8 @@ TEST(ZabrelDecode, UsageErrors) {
   TempDir dir;
   const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
   const QStringList cases[] = {
-      {file},                              // no kind
-      {"--kiss", "--text", file},          // two kinds
+      {file},                      // no kind
+      {"--kiss", "--text", file},  // two kinds
       {"--satnogs", "--kiss", file},
       {"--kiss"},                          // no file
       {"--kiss", "--bogus", file},         // unknown option
@@ -148,6 +149,7 @@ TEST(ZabrelDecode, UsageErrors) {
       {"--kiss", "--tlm", "r.tlm", "--record", "x", file},
       {"--kiss", "--tlm", "r.tlm", "--record", "41", file},  // the capture holds 40
       {"--kiss", "--tlm", "r.tlm", "--record", "0", file},
+      {"--kiss", "--limits", QString::fromStdString(dir.PathOf("no-limits.ini")), file},
   };
   for (const QStringList& arguments : cases) {
     const CommandResult run = Decode(arguments);
@@ -157,12 +159,61 @@ TEST(ZabrelDecode, UsageErrors) {
   }
 }
 
+// Limits set around record 1's values: which channels of which records are
+// out of limits, as the records' values say, on standard error and in JSON.
+TEST(ZabrelDecode, LimitsNameTheChannelsOutOfLimitsOnStandardErrorAndInJson) {
+  TempDir dir;
+  const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
+  const TelemetryRecord& first = *capture.expected.RecordAt(1);
+  const std::string limits =
+      dir.Write("limits.ini", "bus sys voltage = red_low " + std::to_string(first.values[3]) + "\n" +
+                                  "OBC temp = yellow_high " + std::to_string(first.values[5] - 0.5) + ", red_high " +
+                                  std::to_string(first.values[5] + 0.5) + "\n" + "no such channel = red_low 1\n");
+  const LimitsTable table = *ReadLimitsFile(limits);
+  const CommandResult run = Decode(
+      {"--kiss", "--limits", QString::fromStdString(limits), "--json", "-", QString::fromStdString(capture.path)});
+  EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+  EXPECT_TRUE(
+      run.err.contains(QString::fromStdString(limits + " ignored line 3: no channel is named \"no such channel\"")))
+      << run.err.toStdString();
+
+  const QList<QByteArray> lines = run.out.split('\n');
+  int reported = 0;
+  for (int r = 1; r <= capture.expected.RecordCount(); ++r) {
+    SCOPED_TRACE(r);
+    const std::vector<ChannelLevel> expected = OutOfLimits(table, *capture.expected.RecordAt(r));
+    QJsonArray expected_json;
+    QString expected_line = QString("record %1 out of limits: ").arg(r);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const QString name = QString::fromUtf8(ChannelTable[static_cast<std::size_t>(expected[i].channel)].name.data());
+      const QString level = expected[i].level == LimitLevel::kRed ? "red" : "yellow";
+      expected_json.append(QJsonObject{{"channel", expected[i].channel}, {"name", name}, {"level", level}});
+      expected_line += (i > 0 ? ", " : "") + name + " " + level;
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(lines[r - 1]).object()["limits"].toArray(), expected_json);
+    EXPECT_EQ(run.err.contains(expected_line + "\n"), !expected.empty()) << expected_line.toStdString();
+    if (!expected.empty()) ++reported;
+  }
+  EXPECT_GT(reported, 0);
+  EXPECT_LT(reported, capture.expected.RecordCount());
+
+  // Without --limits the lines are those with it, less their "limits" key.
+  const CommandResult plain = Decode({"--kiss", "--json", "-", QString::fromStdString(capture.path)});
+  EXPECT_FALSE(plain.out.contains("limits"));
+  QByteArray stripped;
+  for (const QByteArray& line : lines) {
+    if (!line.isEmpty()) stripped += line.left(line.indexOf(",\"limits\":")) + "}\n";
+  }
+  EXPECT_EQ(plain.out, stripped);
+}
+
 TEST(ZabrelDecode, LiveUsageErrors) {
   TempDir dir;
   const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
   const QStringList cases[] = {
       {"--kiss-tcp", "127.0.0.1:8001", "--kiss", file},  // live and files mixed
       {"--kiss-tcp", "127.0.0.1:8001", file},
+      {"--kiss-tcp", "127.0.0.1:8001", "--limits", file},  // limits are for FILEs
       {"--kiss-serial", "/dev/ttyUSB0", "--text"},
       {"--kiss-tcp", "127.0.0.1:8001", "--kiss-serial", "/dev/ttyUSB0"},
       {"--kiss-tcp", "127.0.0.1"},  // bad HOST:PORT
@@ -333,8 +384,8 @@ TEST(ZabrelDecode, SatnogsExportsInTimeOrderWithDuplicatesDroppedAndCounted) {
   const QString path = QString::fromStdString(dir.Write("99999-1-20261213T010000Z-day.csv", export_text));
   const CommandResult run = Decode({"--satnogs", "--json", "-", path});
   ASSERT_EQ(run.exit_code, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(
-      "2 records from 1 of 1 files, 4 frames decoded, 1 duplicate dropped, 1 malformed line skipped"))
+  EXPECT_TRUE(
+      run.err.contains("2 records from 1 of 1 files, 4 frames decoded, 1 duplicate dropped, 1 malformed line skipped"))
       << run.err.toStdString();
   RecordStore expected;
   fixtures::DecodeFrames(capture.frames, expected);

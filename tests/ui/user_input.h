@@ -5,7 +5,9 @@
 // receives it, as on a screen. A control covered by another, hidden, or under
 // a disabled parent does not get the click, and the test sees that.
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,15 +37,32 @@ inline void RightClick(const QWidget* control, QPoint at = QPoint(-1, -1)) {
   QTest::mouseClick(HandleOf(control), Qt::RightButton, {}, InWindow(control, at));
 }
 
-// Presses at `from`, moves to `to` in steps, and releases there (control coordinates).
-inline void Drag(const QWidget* control, QPoint from, QPoint to) {
+// Presses `button` at `from`, moves to `to` in steps, and releases there
+// (control coordinates), with the modifier keys held as it presses.
+inline void Drag(const QWidget* control, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = {}) {
   QWindow* window = HandleOf(control);
-  QTest::mousePress(window, Qt::LeftButton, {}, InWindow(control, from));
+  QTest::mousePress(window, button, modifiers, InWindow(control, from));
   constexpr int kSteps = 8;
   for (int i = 1; i <= kSteps; ++i) {
     QTest::mouseMove(window, InWindow(control, from + (to - from) * i / kSteps));
   }
-  QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(control, to));
+  QTest::mouseRelease(window, button, modifiers, InWindow(control, to));
+}
+
+// A left double click at `at` in the control's own coordinates.
+inline void DoubleClick(const QWidget* control, QPoint at) {
+  QTest::mouseDClick(HandleOf(control), Qt::LeftButton, {}, InWindow(control, at));
+}
+
+// Turns the mouse wheel by `notches` (away from the user when positive) with
+// the pointer at `at` in the control's own coordinates.
+inline void Wheel(const QWidget* control, QPoint at, int notches, Qt::KeyboardModifiers modifiers = {}) {
+  QWindow* window = HandleOf(control);
+  const QPoint in_window = InWindow(control, at);
+  QWheelEvent wheel(in_window, window->mapToGlobal(in_window), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window, &wheel);
 }
 
 // A key typed into the window: it reaches the widget with the focus, after

@@ -1,0 +1,152 @@
+#include "core/channel_limits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace zk5 {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::optional<int> ChannelNamed(std::string_view name) {
+  for (const Channel& channel : ChannelTable) {
+    if (SameIgnoringCase(channel.name, name)) return channel.index;
+  }
+  return std::nullopt;
+}
+
+// The bound words, each with the member it sets.
+constexpr std::array<std::pair<std::string_view, std::optional<double> ChannelLimits::*>, 4> kBounds{{
+    {"red_low", &ChannelLimits::red_low},
+    {"yellow_low", &ChannelLimits::yellow_low},
+    {"yellow_high", &ChannelLimits::yellow_high},
+    {"red_high", &ChannelLimits::red_high},
+}};
+
+std::optional<double> NumberOf(std::string_view text) {
+  double value = 0;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Sets one "word number" bound; the problem, or empty.
+std::string SetBound(std::string_view bound, ChannelLimits& limits) {
+  bound = Trimmed(bound);
+  const std::size_t blank = bound.find_first_of(" \t");
+  if (blank == std::string_view::npos) return "\"" + std::string(bound) + "\" is not a word and a number";
+  const std::string_view word = bound.substr(0, blank);
+  const auto known = std::find_if(kBounds.begin(), kBounds.end(),
+                                  [word](const auto& entry) { return SameIgnoringCase(entry.first, word); });
+  if (known == kBounds.end()) return "unknown bound \"" + std::string(word) + "\"";
+  const std::optional<double> value = NumberOf(Trimmed(bound.substr(blank)));
+  if (!value) return "\"" + std::string(Trimmed(bound.substr(blank))) + "\" is not a number";
+  std::optional<double>& slot = limits.*(known->second);
+  if (slot) return std::string(known->first) + " is given twice";
+  slot = value;
+  return {};
+}
+
+// The bounds given, in the order red_low, yellow_low, yellow_high, red_high.
+bool InOrder(const ChannelLimits& limits) {
+  std::vector<double> given;
+  for (const auto& entry : kBounds) {
+    if (limits.*(entry.second)) given.push_back(*(limits.*(entry.second)));
+  }
+  return std::is_sorted(given.begin(), given.end());
+}
+
+LimitsLineResult Malformed(std::string problem) { return {std::nullopt, std::move(problem)}; }
+
+}  // namespace
+
+LimitLevel ChannelLimits::LevelOf(double value) const {
+  if ((red_low && value < *red_low) || (red_high && value > *red_high)) return LimitLevel::kRed;
+  if ((yellow_low && value < *yellow_low) || (yellow_high && value > *yellow_high)) return LimitLevel::kYellow;
+  return LimitLevel::kWithin;
+}
+
+LimitsLineResult ParseLimitsLine(std::string_view line) {
+  line = Trimmed(line);
+  if (line.empty() || line.front() == '#') return {};
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return Malformed("no \"=\"");
+  const std::string_view name = Trimmed(line.substr(0, equals));
+  const std::optional<int> channel = ChannelNamed(name);
+  if (!channel) return Malformed("no channel is named \"" + std::string(name) + "\"");
+  ChannelLimits limits;
+  std::string_view bounds = line.substr(equals + 1);
+  while (!Trimmed(bounds).empty()) {
+    const std::size_t comma = bounds.find(',');
+    std::string problem = SetBound(bounds.substr(0, comma), limits);
+    if (!problem.empty()) return Malformed(std::move(problem));
+    bounds = comma == std::string_view::npos ? std::string_view() : bounds.substr(comma + 1);
+  }
+  if (!limits.Any()) return Malformed("no bound");
+  if (!InOrder(limits)) return Malformed("bounds out of order");
+  return {LimitsLine{*channel, limits}, {}};
+}
+
+bool LimitsTable::Any() const {
+  return std::any_of(channels.begin(), channels.end(), [](const ChannelLimits& limits) { return limits.Any(); });
+}
+
+LimitsTable ParseLimitsText(std::string_view text) {
+  LimitsTable table;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    const LimitsLineResult result = ParseLimitsLine(line);
+    if (!result.problem.empty()) table.problems.push_back("line " + std::to_string(number) + ": " + result.problem);
+    if (result.line) table.channels[static_cast<std::size_t>(result.line->channel)] = result.line->limits;
+  }
+  return table;
+}
+
+std::vector<ChannelLevel> OutOfLimits(const LimitsTable& limits, const TelemetryRecord& record) {
+  std::vector<ChannelLevel> out;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const LimitLevel level = limits.LevelOf(c, record.values[static_cast<std::size_t>(c)]);
+    if (level != LimitLevel::kWithin) out.push_back({c, level});
+  }
+  return out;
+}
+
+std::string_view LevelName(LimitLevel level) {
+  switch (level) {
+    case LimitLevel::kRed:
+      return "red";
+    case LimitLevel::kYellow:
+      return "yellow";
+    case LimitLevel::kWithin:
+      break;
+  }
+  return "within";
+}
+
+std::optional<LimitsTable> ReadLimitsFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseLimitsText(text);
+}
+
+}  // namespace zk5
