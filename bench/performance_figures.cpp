@@ -3,26 +3,26 @@
 //
 //   scripts/bench        (or build/bench/performance_figures)
 //
-// - P1: decoding captures of 10,000 and 100,000 frames, hex text and KISS,
+// - decode: decoding captures of 10,000 and 100,000 frames, hex text and KISS,
 //   against reading the same file into memory, against the least any reader
 //   must do (reading it and finding every line end or FEND), and with the
 //   time that storing as many empty records takes on its own;
-// - P2: a whole window load of a 10,000-frame KISS capture, to the fully
+// - window-load: a whole window load of a 10,000-frame KISS capture, to the fully
 //   refreshed window, against zabrel-decode --json /dev/null on the same file;
-// - P3: the longest gap between two event passes while a capture of 100,000
+// - load-gaps: the longest gap between two event passes while a capture of 100,000
 //   records (200,000 frames) loads;
-// - P5: a batch of 1,000 files of 10 records against one file of 10,000 records,
+// - batch: a batch of 1,000 files of 10 records against one file of 10,000 records,
 //   and against a batch of 10,000 such files;
-// - P6: the peak memory of a window holding 100,000 records, against the records'
+// - window-memory: the peak memory of a window holding 100,000 records, against the records'
 //   own size and the empty program;
-// - P4: one navigation step (values and IV plot) and one channel selection
+// - navigation: one navigation step (values and IV plot) and one channel selection
 //   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame;
-// - P7: the window writing the CSV table of 1,000,000 records: the longest gap
+// - window-csv: the window writing the CSV table of 1,000,000 records: the longest gap
 //   between event passes, and its time against the same table written without
 //   event passes in this process (as zabrel-decode writes it) and against
 //   zabrel-decode's own export (its run with --csv less its run that loads the
 //   same file and writes only a one-record report).
-// - P8: what a user pays for a CSV table: zabrel-decode --kiss --csv on
+// - command-csv: what a user pays for a CSV table: zabrel-decode --kiss --csv on
 //   captures of 100,000 and 1,000,000 records, each run a fresh process,
 //   from the file to the written table, side by side with the same command
 //   loading the file and writing only a one-record report (the load alone),
@@ -30,19 +30,19 @@
 //   zabrel-decode (an earlier build), the same figures for it, measured in
 //   turn with this build's.
 //
-// - L1: the frames per second the live path decodes: a loopback TCP peer in
+// - live: the frames per second the live path decodes: a loopback TCP peer in
 //   this program sends a capture as fast as the socket takes it to a TncLink
 //   feeding LiveDecoding (with and without the live recording), side by side
 //   with the KISS file reader on the same capture.
 //
-// - C1: one zoom step (a wheel notch at the middle of the chart, all records
+// - chart-zoom: one zoom step (a wheel notch at the middle of the chart, all records
 //   or nearly all in view) and one pan step (the Right key on the focused
 //   chart, half the records in view) of the history chart at 100,000 and
 //   1,000,000 records, each with the y axis following, the statistics of the
 //   visible records and the drawing, against a 60 Hz frame.
 //
-// `performance_figures --chart` measures C1 alone, `--csv` P7 alone, `--live` L1 alone,
-// `--command-csv [ZABREL_DECODE]` P8 alone (and for another zabrel-decode).
+// `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
+// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode).
 
 #include <qcustomplot.h>
 #include <sys/resource.h>
@@ -156,7 +156,7 @@ void DecodeAgainstRead() {
         for (int i = 0; i < records; ++i) session.Store().AppendRecord();
       });
       std::printf(
-          "P1 %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f ms   "
+          "[decode] %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f ms   "
           "ratio %4.1f   storing the %d records alone %6.2f ms = %4.1f reads\n",
           kind == CaptureKind::kKiss ? "KISS" : "hex text", frames, decode_ms, read_ms, decode_ms / read_ms, scan_ms,
           decode_ms / scan_ms, records, store_ms, store_ms / read_ms);
@@ -218,7 +218,7 @@ void LiveAgainstFileReader() {
   });
   auto per_second = [](double ms) { return kFrames / (ms / 1000); };
   std::printf(
-      "L1 live over loopback TCP, %d frames:  live %7.1f ms = %9.0f frames/s   with the live recording %7.1f ms = "
+      "[live] over loopback TCP, %d frames:  live %7.1f ms = %9.0f frames/s   with the live recording %7.1f ms = "
       "%9.0f frames/s   KISS file reader %7.1f ms = %9.0f frames/s   live / file %.1f, recorded / file %.1f\n",
       kFrames, live_ms, per_second(live_ms), recorded_ms, per_second(recorded_ms), file_ms, per_second(file_ms),
       live_ms / file_ms, recorded_ms / file_ms);
@@ -235,7 +235,7 @@ void WindowLoadAgainstCommand(const std::string& path) {
     command.start(ZABREL_DECODE, {"--kiss", "--json", "/dev/null", QString::fromStdString(path)});
     command.waitForFinished(-1);
   });
-  std::printf("P2 window load, 10,000 frames:   window %8.1f ms   zabrel-decode %8.1f ms   ratio %.2f (goal <= 1.5)\n",
+  std::printf("[window-load] 10,000 frames:   window %8.1f ms   zabrel-decode %8.1f ms   ratio %.2f (goal <= 1.5)\n",
               window_ms, command_ms, window_ms / command_ms);
 }
 
@@ -277,7 +277,7 @@ void LongestStall(const std::string& path) {
     load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
   });
   std::printf(
-      "P3 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
+      "[load-gaps] 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
       load_ms, longest_ms);
 }
 
@@ -316,7 +316,7 @@ void CsvExport(const std::string& path) {
   const double command_load_ms = CommandMs({"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
   const double command_export_ms = command_csv_ms - command_load_ms;
   std::printf(
-      "P7 CSV table of 1,000,000 records: window %8.1f ms, longest gap between event passes %.1f ms (goal <= 20)   "
+      "[window-csv] CSV table of 1,000,000 records: window %8.1f ms, longest gap between event passes %.1f ms (goal <= 20)   "
       "without event passes %8.1f ms (ratio %.2f)   zabrel-decode --csv %8.1f ms less its load %7.1f ms = %8.1f ms "
       "(ratio %.2f)\n",
       window_ms, longest_ms, quiet_ms, window_ms / quiet_ms, command_csv_ms, command_load_ms, command_export_ms,
@@ -370,7 +370,7 @@ void PrintCommandFigures(const QString& program, const CommandFigures& figures, 
   const double csv_ms = Median(figures.csv_ms);
   const double load_ms = Median(figures.load_ms);
   std::printf(
-      "P8 %s --kiss --csv, %7d records: %8.1f ms (goal <= %.0f, %s)   load alone %8.1f ms   the table %8.1f ms   "
+      "[command-csv] %s --kiss --csv, %7d records: %8.1f ms (goal <= %.0f, %s)   load alone %8.1f ms   the table %8.1f ms   "
       "peak memory %ld KiB = %.0f bytes a record (load alone %ld KiB)\n",
       program.toStdString().c_str(), records, csv_ms, goal_ms, csv_ms <= goal_ms ? "met" : "not met", load_ms,
       csv_ms - load_ms, figures.csv_peak_kb, 1024.0 * static_cast<double>(figures.csv_peak_kb) / records,
@@ -428,7 +428,7 @@ void StepAndSelection(const std::string& path) {
     window.findChild<QCustomPlot*>()->replot();
   });
   std::printf(
-      "P4 at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
+      "[navigation] at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
       "selection %6.2f ms (%.2f frames, goal < 1)\n",
       step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
 }
@@ -463,7 +463,7 @@ void ChartZoomAndPan(int records) {
     key = key == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
   });
   std::printf(
-      "C1 at %9d records:          zoom step %6.2f ms (%.2f of a 60 Hz frame, goal < 1)   "
+      "[chart-zoom] at %9d records:          zoom step %6.2f ms (%.2f of a 60 Hz frame, goal < 1)   "
       "pan step %6.2f ms (%.2f frames, goal < 1)\n",
       records, zoom_ms, zoom_ms / kFrameMs, pan_ms, pan_ms / kFrameMs);
 }
@@ -502,7 +502,7 @@ void BatchAgainstOneFile() {
   const double batch_ms = LoadBatchMs(window, first_thousand, 15);
   const double large_batch_ms = LoadBatchMs(window, batch, 3);
   std::printf(
-      "P5 1,000 files of 10 records:  %8.1f ms   one file of 10,000 records %8.1f ms   ratio %.2f (goal <= 2)   "
+      "[batch] 1,000 files of 10 records:  %8.1f ms   one file of 10,000 records %8.1f ms   ratio %.2f (goal <= 2)   "
       "10,000 files %8.1f ms = %.1f x 1,000 files\n",
       batch_ms, one_ms, batch_ms / one_ms, large_batch_ms, large_batch_ms / batch_ms);
   for (const std::string& path : batch) std::filesystem::remove(path);
@@ -524,7 +524,7 @@ void PeakMemory(const char* self, const std::string& path) {
   const double records_kb = 100000.0 * sizeof(TelemetryRecord) / 1024;
   const double limit_kb = 1.5 * records_kb + static_cast<double>(empty_kb);
   std::printf(
-      "P6 peak memory, 100,000 records: %ld KiB   empty program %ld KiB   records %.0f KiB   "
+      "[window-memory] peak memory, 100,000 records: %ld KiB   empty program %ld KiB   records %.0f KiB   "
       "ratio to (1.5 x records + empty) %.2f (goal <= 1)\n",
       loaded_kb, empty_kb, records_kb, static_cast<double>(loaded_kb) / limit_kb);
 }
