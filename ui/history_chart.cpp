@@ -45,6 +45,9 @@ QPen SeriesPen(float setting, const QColor& color) {
 }
 
 const QColor kSeriesColor(0, 90, 170);
+// The colours of the charted channels, in the order they were added.
+const QColor kChannelColors[HistoryChart::kMaxChannels] = {kSeriesColor, QColor(220, 100, 0), QColor(0, 140, 60),
+                                                           QColor(160, 40, 160)};
 // The dashed lines of a channel's limits.
 const QColor kYellowLimitLine(215, 160, 0);
 const QColor kRedLimitLine(210, 0, 0);
@@ -185,7 +188,9 @@ class RecordPlot : public QCustomPlot {
   }
   void ZoomY(double factor, double around_pixel) {
     y_zoomed_ = true;
-    yAxis->setRange(ZoomedAround(yAxis->range(), yAxis->pixelToCoord(around_pixel), factor));
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+      if (axis->visible()) axis->setRange(ZoomedAround(axis->range(), axis->pixelToCoord(around_pixel), factor));
+    }
     ViewChanged();
   }
   void ShowEverything() {
@@ -371,6 +376,16 @@ std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& stor
          "   last " + value(stats.last) + "   " + std::to_string(stats.count) + " records";
 }
 
+std::string_view UnitOf(int channel) { return ChannelTable[static_cast<std::size_t>(channel)].unit; }
+
+// "bus sys voltage (V)", or the name alone for a channel without a unit.
+QString LegendName(int channel) {
+  const Channel& row = ChannelTable[static_cast<std::size_t>(channel)];
+  const QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
+  if (row.unit.empty()) return name;
+  return QString("%1 (%2)").arg(name, QString::fromUtf8(row.unit.data(), static_cast<qsizetype>(row.unit.size())));
+}
+
 // The file dialog, and for a picture its size as "WIDTHxHEIGHT" pixels.
 std::optional<ChartSaveTarget> AskWhereToSave(QWidget* parent, ChartFileKind kind, QSize current) {
   const char* filter = kind == ChartFileKind::kPng   ? "PNG pictures (*.png)"
@@ -400,6 +415,11 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   plot_->setToolTip("graphical value");
   plot_->setNoAntialiasingOnDrag(true);
   plot_->setBackground(frame->palette().color(QPalette::Window));
+  plot_->setAutoAddPlottableToLegend(false);
+  QFont legend_font = plot_->legend->font();
+  legend_font.setPointSizeF(7.5);
+  plot_->legend->setFont(legend_font);
+  plot_->legend->setBrush(QColor(255, 255, 255, 200));
 
   bars_ = new DenseBars(plot_->xAxis, plot_->yAxis);
   bars_->setAntialiased(false);
@@ -503,10 +523,13 @@ void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapT
 
 bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
 
-void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
+void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) { ChartChannels({channel}, store); }
+
+void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordStore& store) {
   store_ = &store;
+  const int channel = channels.front();
   channel_ = channel;
-  const bool bars = BarMode();
+  const bool bars = BarMode() && channels.size() == 1;
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
   series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
 
@@ -516,11 +539,13 @@ void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
   shows_time_axis_ = any_time && time_axis_action_->isChecked();
 
   const int count = store.RecordCount();
-  channel_series_ =
-      ChannelSeriesOf(store, channel, shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber);
+  const SeriesKey key = shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber;
+  channel_series_ = ChannelSeriesOf(store, channel, key);
   const std::vector<double>& keys = channel_series_.keys;
   FillSeries(QVector<double>(keys.begin(), keys.end()),
              QVector<double>(channel_series_.values.begin(), channel_series_.values.end()), bars);
+  FillMoreChannels(channels, key);
+  ShowLegend(channels);
 
   auto* plot = static_cast<RecordPlot*>(plot_);
   QCPRange whole(0.5, std::max(count, 1) + 0.5);
@@ -547,17 +572,68 @@ void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) {
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// Unless the user zoomed the y axis, it spans the values of the visible
-// records (their minimum and maximum, from the statistics just taken), with a
-// margin; bars grow from 0, so in bar mode it holds 0.
+// One line for each channel after the first, on the left y axis when its
+// unit is the first channel's, else on the right one, shown only then.
+void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey key) {
+  for (QCPGraph* line : more_lines_) plot_->removeGraph(line);
+  more_lines_.clear();
+  more_series_.clear();
+  bool second_axis = false;
+  for (std::size_t i = 1; i < channels.size(); ++i) {
+    const bool same_unit = UnitOf(channels[i]) == UnitOf(channels.front());
+    second_axis = second_axis || !same_unit;
+    QCPGraph* line = plot_->addGraph(plot_->xAxis, same_unit ? plot_->yAxis : plot_->yAxis2);
+    line->setAntialiased(false);
+    line->setPen(SeriesPen(kLineSeriesSetting, kChannelColors[i]));
+    const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
+    line->setData(QVector<double>(series.keys.begin(), series.keys.end()),
+                  QVector<double>(series.values.begin(), series.values.end()), true);
+    more_lines_.push_back(line);
+  }
+  plot_->yAxis2->setVisible(second_axis);
+}
+
+// The legend names the channels while there are several.
+void HistoryChart::ShowLegend(const std::vector<int>& channels) {
+  plot_->legend->clearItems();
+  plot_->legend->setVisible(channels.size() > 1);
+  series_->setName(LegendName(channels.front()));
+  series_->addToLegend();
+  for (std::size_t i = 0; i < more_lines_.size(); ++i) {
+    more_lines_[i]->setName(LegendName(channels[i + 1]));
+    more_lines_[i]->addToLegend();
+  }
+}
+
+// Unless the user zoomed the y axis, each y axis spans the values of the
+// visible records of its channels (the first channel's from the statistics
+// just taken), with a margin.
 void HistoryChart::FollowVisibleData() {
   auto* plot = static_cast<RecordPlot*>(plot_);
   if (plot->YZoomed() || !statistics_) return;
-  QCPRange range(statistics_->minimum, statistics_->maximum);
+  QCPRange left(statistics_->minimum, statistics_->maximum);
+  std::optional<QCPRange> right;
+  const QCPRange shown = plot_->xAxis->range();
+  for (std::size_t i = 0; i < more_lines_.size(); ++i) {
+    const std::optional<RangeStatistics> stats = StatisticsBetween(more_series_[i], shown.lower, shown.upper);
+    if (!stats) continue;
+    const QCPRange span(stats->minimum, stats->maximum);
+    if (more_lines_[i]->valueAxis() == plot_->yAxis) {
+      left.expand(span);
+    } else {
+      right = right ? right->expanded(span) : span;
+    }
+  }
+  SpanValueAxis(plot_->yAxis, left);
+  if (right) SpanValueAxis(plot_->yAxis2, *right);
+}
+
+// Bars grow from 0, so in bar mode the axis holds 0.
+void HistoryChart::SpanValueAxis(QCPAxis* axis, QCPRange range) const {
   if (ShowsBars()) range.expand(0);
   if (range.size() == 0) range = QCPRange(range.lower - 1, range.upper + 1);
-  plot_->yAxis->setRange(range);
-  plot_->yAxis->scaleRange(1.05, range.center());
+  axis->setRange(range);
+  axis->scaleRange(1.05, range.center());
 }
 
 void HistoryChart::ShowStatistics() {

@@ -57,6 +57,14 @@ class HistoryChart : public QObject {
   // axis each record with a time is a point at that time (x in seconds since
   // 1970), and records without one are left out.
   void ChartChannelHistory(int channel, const RecordStore& store);
+  // The same for up to kMaxChannels channels at once, each in its own colour
+  // (the first in the one-channel colour) and named in a legend. Several
+  // channels are drawn as lines, one each, even in bar mode, so that no
+  // channel's bars hide another's. Channels whose unit differs from the first
+  // channel's go on a second y axis at the right. The statistics line, the
+  // limits and the saved data are the first channel's.
+  void ChartChannels(const std::vector<int>& channels, const RecordStore& store);
+  static constexpr std::size_t kMaxChannels = 4;
   // Draws the given bounds as dashed lines across the chart, yellow and red;
   // none when no bound is given.
   void ShowLimits(const ChannelLimits& limits);
@@ -107,6 +115,9 @@ class HistoryChart : public QObject {
 
  private:
   void FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars);
+  void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
+  void ShowLegend(const std::vector<int>& channels);
+  void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void BuildStatisticsLabel();
   void BuildSaveActions();
   void SavePicture(ChartFileKind kind);
@@ -131,6 +142,9 @@ class HistoryChart : public QObject {
   std::optional<RangeStatistics> statistics_;
   const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line
   ChannelSeries channel_series_;        // the values charted, in key order
+  // The lines of the channels after the first, and their values.
+  std::vector<QCPGraph*> more_lines_;
+  std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
   ChartSaveChooser choose_save_;
   QAction* save_png_action_ = nullptr;

@@ -246,6 +246,7 @@ void MainWindow::BuildClientArea() {
   panel_ = new ValuePanel([this](int tab) { return tabs_->Page(tab); }, client);
   panel_->SetOptionChecked(1, true);
   connect(panel_, &ValuePanel::ChannelClicked, this, &MainWindow::SelectChannel);
+  connect(panel_, &ValuePanel::ChannelToggled, this, &MainWindow::ToggleChartedChannel);
 
   chart_frame_ = new QGroupBox(client);
   chart_frame_->setObjectName("Frame1");
@@ -253,8 +254,8 @@ void MainWindow::BuildClientArea() {
   chart_frame_->setFont(SansFont(9.75, true));
   chart_frame_->setStyleSheet(kFrameStyle);
   chart_ = new HistoryChart(chart_frame_, decimal_separator_);
-  connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(selected_channel_); });
-  connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(selected_channel_); });
+  connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(); });
+  connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
@@ -393,17 +394,44 @@ void MainWindow::RefreshAfterLoad() {
 }
 
 void MainWindow::SelectChannel(int channel) {
-  selected_channel_ = channel;
-  const QString name = panel_->NameText(channel);
-  const QString unit = panel_->UnitText(channel);
-  chart_frame_->setTitle(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
-  panel_->Highlight(channel);
-  ChartChannelHistory(channel);
+  charted_channels_ = {channel};
+  ShowChartedChannels();
 }
 
-void MainWindow::ChartChannelHistory(int channel) {
-  chart_->ShowLimits(limits_.channels[static_cast<std::size_t>(channel)]);
-  chart_->ChartChannelHistory(channel, session_.Store());
+void MainWindow::ToggleChartedChannel(int channel) {
+  const auto charted = std::find(charted_channels_.begin(), charted_channels_.end(), channel);
+  if (charted != charted_channels_.end()) {
+    if (charted_channels_.size() > 1) charted_channels_.erase(charted);
+  } else if (charted_channels_.size() < HistoryChart::kMaxChannels) {
+    charted_channels_.push_back(channel);
+  } else {
+    ShowStatus("at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart");
+  }
+  ShowChartedChannels();
+  // The click itself toggled the button; it shows whether the channel is charted.
+  const bool now_charted =
+      std::find(charted_channels_.begin(), charted_channels_.end(), channel) != charted_channels_.end();
+  panel_->SetOptionChecked(channel, now_charted);
+}
+
+// The frame's title and the highlight are the first channel's. The first
+// channel's option button stays as it is (a load selects a channel without
+// ticking it); those of the channels added to it are checked.
+void MainWindow::ShowChartedChannels() {
+  selected_channel_ = charted_channels_.front();
+  const QString name = panel_->NameText(selected_channel_);
+  const QString unit = panel_->UnitText(selected_channel_);
+  chart_frame_->setTitle(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
+  panel_->Highlight(selected_channel_);
+  for (auto added = charted_channels_.begin() + 1; added != charted_channels_.end(); ++added) {
+    panel_->SetOptionChecked(*added, true);
+  }
+  ChartChannelHistory();
+}
+
+void MainWindow::ChartChannelHistory() {
+  chart_->ShowLimits(limits_.channels[static_cast<std::size_t>(selected_channel_)]);
+  chart_->ChartChannels(charted_channels_, session_.Store());
 }
 
 void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().RecordAt(CurrentRecord())); }
@@ -512,7 +540,7 @@ void MainWindow::ShowArrivedRecords() {
     if (on_newest) navigation_->setValue(std::max(count, 1));
   }
   navigation_->setEnabled(count > 0);
-  ChartChannelHistory(selected_channel_);
+  ChartChannelHistory();
   ShowCurrentRecord();
 }
 

@@ -9,18 +9,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/channel_limits.h"
 #include "export/csv_table.h"
 #include "export/export_listener.h"
+#include "export/sids_report.h"
 #include "input/load_listener.h"
 #include "input/load_progress.h"
 #include "input/telemetry_session.h"
 #include "ui/frame_log.h"
+#include "ui/live_reception.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/snapshot_settings.h"
-#include "export/sids_report.h"
-#include "ui/live_reception.h"
 #include "ui/tnc_settings.h"
 
 class QAction;
@@ -77,10 +78,16 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
 
   void LoadCaptureFiles(CaptureKind kind);
   void OpenCaptureFiles(const QStringList& files);
+  // Charts the channel alone and highlights it.
   void SelectChannel(int channel);
+  // Adds the channel to the chart, or takes it off while others stay; a
+  // channel beyond HistoryChart::kMaxChannels is refused in the status line.
+  void ToggleChartedChannel(int channel);
+  const std::vector<int>& ChartedChannels() const { return charted_channels_; }
   void ShowCurrentRecord();
   void ShowRecordValues(int record);
-  void ChartChannelHistory(int channel);
+  // Charts the charted channels, with the first channel's limits.
+  void ChartChannelHistory();
   void RedrawIvPlot();
   void ConnectToTnc();
   void DisconnectTnc();
@@ -96,6 +103,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ShowChartedChannels();
   // LoadListener
   void FileStarted(const std::string& path) override;
   void BlockRead(std::size_t bytes) override { load_progress_->BlockRead(bytes); }
@@ -150,7 +158,8 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   FileChooser choose_files_;
   TncChooser choose_tnc_;
   ForwardingChooser choose_forwarding_;
-  int selected_channel_ = 0;
+  int selected_channel_ = 0;  // the first charted channel
+  std::vector<int> charted_channels_{0};
   bool loading_ = false;
   bool exporting_ = false;
   bool busy_ = false;

@@ -82,6 +82,10 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.option->setStyleSheet("QRadioButton::indicator { width: 11px; height: 11px; }");
   row.option->setGeometry(QRect(origin + QPoint(g.option_x, 2), kOptionSize));
   connect(row.option, &QRadioButton::clicked, this, [this, channel] {
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      emit ChannelToggled(channel);
+      return;
+    }
     rows_[static_cast<std::size_t>(channel)].option->setChecked(true);
     emit ChannelClicked(channel);
   });

@@ -48,7 +48,11 @@ class ValuePanel : public QObject {
   std::array<std::string, kChannelCount> Names() const;
 
  signals:
+  // A plain click on a channel's option button.
   void ChannelClicked(int channel);
+  // A Ctrl+click on a channel's option button: the channel is to be added to
+  // the chart, or taken off it.
+  void ChannelToggled(int channel);
 
  private:
   struct Row {

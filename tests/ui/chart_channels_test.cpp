@@ -1,0 +1,166 @@
+// Several channels on the history chart: Ctrl+clicks on the option buttons
+// add and remove channels, a plain click returns to one.
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
+#include "tools/capture_generator.h"
+#include "ui/control_names.h"
+#include "ui/history_chart.h"
+#include "ui/main_window.h"
+
+namespace zk5 {
+namespace {
+
+using fixtures::TempDir;
+
+// Channels on the first tab page: 3 and 4 in V, 5 in C, 6 and 7 in mA.
+constexpr int kSysVoltage = 3;
+constexpr int kDepVoltage = 4;
+constexpr int kObcTemp = 5;
+constexpr int kZpXpCurrent = 6;
+constexpr int kZmYmCurrent = 7;
+
+struct ChannelsWindow {
+  ChannelsWindow() {
+    const std::string path =
+        dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 12}).file_bytes);
+    window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+    window.LoadCaptureFiles(CaptureKind::kKiss);
+    user::ShowForInput(window);
+  }
+  QRadioButton* Option(int channel) { return window.findChild<QRadioButton*>(ControlName("Option1", channel)); }
+  void CtrlClick(int channel) { user::Click(Option(channel), Qt::ControlModifier); }
+  QCustomPlot* Plot() { return window.findChild<HistoryChart*>()->Plot(); }
+
+  // The series drawn: visible, with a point for every record.
+  int DrawnSeries() {
+    int drawn = 0;
+    for (int i = 0; i < Plot()->plottableCount(); ++i) {
+      QCPAbstractPlottable* series = Plot()->plottable(i);
+      if (series->visible() && series->interface1D()->dataCount() == window.Session().Store().RecordCount()) ++drawn;
+    }
+    return drawn;
+  }
+  QStringList LegendTexts() {
+    QStringList texts;
+    if (!Plot()->legend->visible()) return texts;
+    for (int i = 0; i < Plot()->legend->itemCount(); ++i) {
+      texts << static_cast<QCPPlottableLegendItem*>(Plot()->legend->item(i))->plottable()->name();
+    }
+    return texts;
+  }
+  QString Status() { return window.findChild<QLineEdit*>("Text4")->text(); }
+
+  TempDir dir;
+  MainWindow window;
+};
+
+struct ChannelsCase {
+  const char* name;
+  std::vector<int> ctrl_clicked;  // after a plain click on kSysVoltage
+  std::vector<int> charted;
+  QStringList legend;
+  bool second_axis;
+};
+
+const ChannelsCase kChannelsCases[] = {
+    {"one", {}, {kSysVoltage}, {}, false},
+    {"same_unit", {kDepVoltage}, {kSysVoltage, kDepVoltage}, {"bus sys voltage (V)", "bus dep voltage (V)"}, false},
+    {"other_unit", {kZpXpCurrent}, {kSysVoltage, kZpXpCurrent}, {"bus sys voltage (V)", "GaAs ZpXp cur (mA)"}, true},
+    {"other_unit_taken_off",
+     {kZpXpCurrent, kDepVoltage, kZpXpCurrent},
+     {kSysVoltage, kDepVoltage},
+     {"bus sys voltage (V)", "bus dep voltage (V)"},
+     false},
+    {"first_taken_off", {kZpXpCurrent, kSysVoltage}, {kZpXpCurrent}, {}, false},
+    {"four",
+     {kDepVoltage, kObcTemp, kZpXpCurrent},
+     {kSysVoltage, kDepVoltage, kObcTemp, kZpXpCurrent},
+     {"bus sys voltage (V)", "bus dep voltage (V)", "OBC temp (C)", "GaAs ZpXp cur (mA)"},
+     true},
+};
+
+class ChartChannelsTest : public ::testing::TestWithParam<ChannelsCase> {};
+
+TEST_P(ChartChannelsTest, CtrlClicksChartTheChannels) {
+  const ChannelsCase& c = GetParam();
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  for (int channel : c.ctrl_clicked) w.CtrlClick(channel);
+  EXPECT_EQ(w.window.ChartedChannels(), c.charted);
+  EXPECT_EQ(w.DrawnSeries(), static_cast<int>(c.charted.size()));
+  EXPECT_EQ(w.LegendTexts(), c.legend);
+  EXPECT_EQ(w.Plot()->yAxis2->visible(), c.second_axis);
+  for (int channel = kSysVoltage; channel <= kZmYmCurrent; ++channel) {
+    const bool charted = std::find(c.charted.begin(), c.charted.end(), channel) != c.charted.end();
+    EXPECT_EQ(w.Option(channel)->isChecked(), charted) << channel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, ChartChannelsTest, ::testing::ValuesIn(kChannelsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartChannels, EachChannelHasItsOwnColourAndAxis) {
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kDepVoltage);
+  w.CtrlClick(kZpXpCurrent);
+  std::vector<QColor> colors;
+  std::vector<QCPAxis*> axes;
+  for (int i = 0; i < w.Plot()->plottableCount(); ++i) {
+    QCPAbstractPlottable* series = w.Plot()->plottable(i);
+    if (!series->visible() || series->interface1D()->dataCount() == 0) continue;
+    colors.push_back(series->pen().color());
+    axes.push_back(series->valueAxis());
+  }
+  ASSERT_EQ(colors.size(), 3u);
+  EXPECT_EQ(colors[0], QColor(0, 90, 170));
+  EXPECT_NE(colors[1], colors[0]);
+  EXPECT_NE(colors[2], colors[1]);
+  EXPECT_EQ(axes, (std::vector<QCPAxis*>{w.Plot()->yAxis, w.Plot()->yAxis, w.Plot()->yAxis2}));
+}
+
+TEST(ChartChannels, AFifthChannelIsRefused) {
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  for (int channel : {kDepVoltage, kObcTemp, kZpXpCurrent, kZmYmCurrent}) w.CtrlClick(channel);
+  EXPECT_EQ(w.window.ChartedChannels(), (std::vector<int>{kSysVoltage, kDepVoltage, kObcTemp, kZpXpCurrent}));
+  EXPECT_EQ(w.DrawnSeries(), 4);
+  EXPECT_FALSE(w.Option(kZmYmCurrent)->isChecked());
+  EXPECT_EQ(w.Status(), "at most 4 channels on the chart");
+}
+
+TEST(ChartChannels, APlainClickReturnsToOneChannel) {
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kDepVoltage);
+  w.CtrlClick(kZpXpCurrent);
+  user::Click(w.Option(kObcTemp));
+  EXPECT_EQ(w.window.ChartedChannels(), std::vector<int>{kObcTemp});
+  EXPECT_EQ(w.DrawnSeries(), 1);
+  EXPECT_TRUE(w.LegendTexts().isEmpty());
+  EXPECT_FALSE(w.Plot()->yAxis2->visible());
+  EXPECT_TRUE(w.window.findChild<HistoryChart*>()->ShowsBars());
+}
+
+TEST(ChartChannels, SeveralChannelsAreLinesInBarMode) {
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kDepVoltage);
+  HistoryChart& chart = *w.window.findChild<HistoryChart*>();
+  EXPECT_TRUE(chart.BarMode());
+  EXPECT_FALSE(chart.ShowsBars());
+}
+
+}  // namespace
+}  // namespace zk5
