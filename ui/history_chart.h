@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,8 +30,8 @@ struct ChartSaveTarget {
 // Asks where (and, for a picture, how large) to save; nullopt when cancelled.
 using ChartSaveChooser = std::function<std::optional<ChartSaveTarget>(ChartFileKind kind, QSize current)>;
 
-// The history of one channel over all records, in the chart frame Frame1:
-// the chart MSChart1 and its two check boxes, Check2 (bars when ticked, a
+// The history of one channel (or of up to four, see ChartChannels) over all
+// records, in the chart frame Frame1: the chart MSChart1 and its two check boxes, Check2 (bars when ticked, a
 // line when not) and Check1 (a click only refills the chart).
 //
 // The chart's context menu (a right click, or the Menu key or Shift+F10 on
