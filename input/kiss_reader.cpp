@@ -47,7 +47,7 @@ std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t l
 
 void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms) {
   if (const auto ax25 = SatelliteFrame(kiss_frame)) {
-    listener_.KissFrameAccepted(KissCount(length), *ax25);
+    listener_.KissFrameAccepted(KissCount(length), *ax25, received_ms);
     frame_.Assign(*ax25);
     const bool housekeeping = length == static_cast<std::size_t>(kHousekeepingFrameBytes) + 1;
     zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, received_ms, store_);

@@ -368,7 +368,9 @@ void MainWindow::ShowPendingChanges() {
   if (lowest_count_since_refresh_) RefreshAfterLoad();
 }
 
-void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) { frame_log_.Add(count, ax25); }
+void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t) {
+  frame_log_.Add(count, ax25);
+}
 
 // The refresh after a file waits for the next event pass; the smallest count
 // a file left behind is kept so the navigation position falls as far as it

@@ -100,7 +100,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void FileStarted(const std::string& path) override;
   void BlockRead(std::size_t bytes) override { load_progress_->BlockRead(bytes); }
   void PassPendingEvents() override;
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override;
   void FileFinished() override;
   // LoadListener and ExportListener
   bool StopRequested() const override { return stop_requested_; }
