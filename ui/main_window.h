@@ -34,6 +34,7 @@ namespace zk5 {
 class AboutBox;
 class HistoryChart;
 class IvPlot;
+class FileForwarding;
 class LiveReception;
 class TabControl;
 class ValuePanel;
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void RedrawIvPlot();
   void ConnectToTnc();
   void DisconnectTnc();
+  void ForwardFramesOfThisFile();
   void ExportCsv();
   void ExportCsvWithTimes();
   void ExportTlm();
@@ -192,6 +194,9 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   QAction* connect_tnc_ = nullptr;
   QAction* disconnect_tnc_ = nullptr;
   LiveReception* live_ = nullptr;
+  FileForwarding* file_forwarding_ = nullptr;
+  QAction* forward_file_ = nullptr;
+  std::vector<std::string> last_kiss_files_;  // of the last load, for forwarding
   QPointer<AboutBox> about_box_;
 };
 
