@@ -32,18 +32,16 @@ class LiveListener : public QuietLoadListener {
   LiveListener(const RecordStore& store, LiveStreams streams, QTimer& idle)
       : store_(store), streams_(streams), idle_(idle) {}
 
-  void KissFrameAccepted(int, std::span<const std::uint8_t> ax25) override {
+  void KissFrameAccepted(int, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override {
     ++accepted_frames;
     const FrameKind kind = FrameKindOf(ax25.size());
-    if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, block_received_ms);
+    if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, received_ms);
     if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
     if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
   }
 
   long accepted_frames = 0;
-  // When the block being decoded was received, milliseconds since 1970 UTC.
-  std::int64_t block_received_ms = 0;
 
  private:
   const RecordStore& store_;
@@ -120,10 +118,7 @@ class LiveRun {
   void Start() {
     QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintError(text.toStdString()); });
     QObject::connect(&link_, &TncLink::Received,
-                     [this](const QByteArray& bytes) {
-                       listener_.block_received_ms = QDateTime::currentMSecsSinceEpoch();
-                       decoding_.Feed(bytes, listener_.block_received_ms);
-                     });
+                     [this](const QByteArray& bytes) { decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));

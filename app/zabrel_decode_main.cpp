@@ -29,7 +29,7 @@ namespace {
 class CountingListener : public QuietLoadListener {
  public:
   void FileStarted(const std::string&) override { ++files_started; }
-  void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++accepted_frames; }
+  void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override { ++accepted_frames; }
 
   long files_started = 0;
   long accepted_frames = 0;

@@ -167,7 +167,7 @@ void DecodeAgainstRead() {
 
 class FrameCounter : public QuietLoadListener {
  public:
-  void KissFrameAccepted(int, std::span<const std::uint8_t>) override { ++frames; }
+  void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override { ++frames; }
   long frames = 0;
 };
 

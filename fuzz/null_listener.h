@@ -7,7 +7,7 @@ namespace zk5 {
 // A load nobody watches; counts what it is told so the fuzzers can check it.
 class NullListener : public QuietLoadListener {
  public:
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t) override {
     if (count < static_cast<int>(ax25.size()) + 2) __builtin_trap();
     ++accepted;
   }

@@ -47,7 +47,7 @@ std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t l
 
 void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms) {
   if (const auto ax25 = SatelliteFrame(kiss_frame)) {
-    listener_.KissFrameAccepted(KissCount(length), *ax25);
+    listener_.KissFrameAccepted(KissCount(length), *ax25, received_ms);
     frame_.Assign(*ax25);
     const bool housekeeping = length == static_cast<std::size_t>(kHousekeepingFrameBytes) + 1;
     zk5::DecodeFrame(housekeeping ? FrameKind::kHousekeeping : FrameKind::kExperiment, frame_, received_ms, store_);
@@ -58,15 +58,10 @@ void KissStream::DecodeFrame(std::span<const std::uint8_t> kiss_frame, std::size
 // A timestamp is kept for the next frame, whatever that frame turns out to
 // be: a frame rejected, an experiment frame or a second timestamp uses it up.
 void KissStream::Feed(std::span<const char> block) {
-  deframer_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
-                 [this](std::span<const std::uint8_t> kiss_frame, std::size_t length) {
-                   if (kiss_frame[0] == kTimestampCommand) {
-                     pending_time_ = TimestampOf(kiss_frame, length);
-                     listener_.PassPendingEvents();
-                     return;
-                   }
-                   DecodeFrame(kiss_frame, length, std::exchange(pending_time_, kUnknownTime));
-                 });
+  frames_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+               [this](std::span<const std::uint8_t> kiss_frame, std::size_t length, std::int64_t received_ms) {
+                 DecodeFrame(kiss_frame, length, received_ms);
+               });
 }
 
 void KissStream::Feed(std::span<const char> block, std::int64_t received_ms) {
@@ -75,6 +70,20 @@ void KissStream::Feed(std::span<const char> block, std::int64_t received_ms) {
                  [this, time](std::span<const std::uint8_t> kiss_frame, std::size_t length) {
                    DecodeFrame(kiss_frame, length, time);
                  });
+}
+
+bool ForEachSatelliteFrame(const std::string& path, std::vector<char>& block_buffer,
+                           const std::function<void(std::span<const std::uint8_t>, std::int64_t)>& on_frame) {
+  CaptureFile file(path);
+  if (!file.IsOpen()) return false;
+  TimestampedKissFrames frames;
+  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
+    frames.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+                [&](std::span<const std::uint8_t> kiss_frame, std::size_t, std::int64_t received_ms) {
+                  if (const auto ax25 = SatelliteFrame(kiss_frame)) on_frame(*ax25, received_ms);
+                });
+  }
+  return true;
 }
 
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,

@@ -17,9 +17,11 @@
 // of any other length is skipped and leaves the next frame without a time.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frame_bytes.h"
@@ -51,6 +53,27 @@ std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t l
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded, and a
 // housekeeping frame gives the record it begins its reception time.
+// Cuts a timestamped KISS stream into its frames, each handed on with the
+// time of the timestamp frame right before it (kUnknownTime without one);
+// timestamp frames themselves are not handed on.
+class TimestampedKissFrames {
+ public:
+  template <class OnFrame>
+  void Feed(std::span<const std::uint8_t> bytes, OnFrame&& on_frame) {
+    deframer_.Feed(bytes, [&](std::span<const std::uint8_t> kiss_frame, std::size_t length) {
+      if (kiss_frame[0] == kTimestampCommand) {
+        pending_time_ = TimestampOf(kiss_frame, length);
+      } else {
+        on_frame(kiss_frame, length, std::exchange(pending_time_, kUnknownTime));
+      }
+    });
+  }
+
+ private:
+  KissDeframer deframer_;
+  std::int64_t pending_time_ = kUnknownTime;
+};
+
 class KissStream {
  public:
   KissStream(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {}
@@ -68,14 +91,20 @@ class KissStream {
 
   RecordStore& store_;
   LoadListener& listener_;
-  KissDeframer deframer_;
+  TimestampedKissFrames frames_;  // a capture's frames, with their timestamps
+  KissDeframer deframer_;         // a live stream's frames
   FrameBytes frame_;
-  std::int64_t pending_time_ = kUnknownTime;  // of a timestamp frame, for the frame after it
 };
 
 // Reads one KISS capture into the store, reporting every accepted frame, then
 // tells the listener the file is finished, also when it could not be opened.
 // Returns false when the file could not be opened.
+// Hands every frame from the satellite in a KISS capture to `on_frame`,
+// with its reception time (kUnknownTime without one), decoding nothing.
+// False when the file cannot be opened.
+bool ForEachSatelliteFrame(const std::string& path, std::vector<char>& block_buffer,
+                           const std::function<void(std::span<const std::uint8_t>, std::int64_t)>& on_frame);
+
 bool ReadKissCapture(const std::string& path, RecordStore& store, LoadListener& listener,
                      std::vector<char>& block_buffer);
 

@@ -28,8 +28,9 @@ class LoadListener {
   // A KISS frame from the satellite was accepted. `count` is the frame's
   // length as the KISS reader counts it (command byte, AX.25 bytes and closing
   // FEND: 124 for a housekeeping frame); `ax25` holds the unescaped AX.25
-  // bytes, without the command byte (of a frame over 64 KiB, its start).
-  virtual void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) = 0;
+  // bytes, without the command byte (of a frame over 64 KiB, its start);
+  // `received_ms` the frame's reception time, or kUnknownTime.
+  virtual void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) = 0;
 
   // The file has been read to its end and its records are in the store.
   virtual void FileFinished() = 0;
@@ -47,7 +48,7 @@ class QuietLoadListener : public LoadListener {
   void FileStarted(const std::string&) override {}
   void BlockRead(std::size_t) override {}
   void PassPendingEvents() override {}
-  void KissFrameAccepted(int, std::span<const std::uint8_t>) override {}
+  void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override {}
   void FileFinished() override {}
   bool StopRequested() const override { return false; }
 };

@@ -66,16 +66,15 @@ void LiveReception::StartForwarding(const Forwarding& forwarding) {
   forwarder_->Start();
 }
 
-void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) {
+void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
   frame_log_.Add(count, ax25);
-  if (forwarder_) forwarder_->Forward(ax25, block_received_ms_);
+  if (forwarder_) forwarder_->Forward(ax25, received_ms);
 }
 
 void LiveReception::HoldDecoding(bool held) {
   held_ = held;
   if (held_ || held_blocks_.empty() || !decoding_) return;
   for (const HeldBlock& block : held_blocks_) {
-    block_received_ms_ = block.received_ms;
     decoding_->Decode({block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())}, block.received_ms);
   }
   held_blocks_.clear();
@@ -90,7 +89,6 @@ void LiveReception::Receive(const QByteArray& bytes) {
     held_blocks_.push_back({bytes, received_ms});
     return;
   }
-  block_received_ms_ = received_ms;
   decoding_->Decode(block, received_ms);
   const LiveRecording* recording = decoding_->Recording();
   if (recording && recording->Failed() && recording_note_.isEmpty()) {

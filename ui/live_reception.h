@@ -70,7 +70,7 @@ class LiveReception : public QObject, private LoadListener {
   void FileStarted(const std::string&) override {}
   void BlockRead(std::size_t) override {}
   void PassPendingEvents() override {}
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override;
   void FileFinished() override {}
   bool StopRequested() const override { return false; }
 
@@ -83,8 +83,6 @@ class LiveReception : public QObject, private LoadListener {
   QString link_status_;
   std::unique_ptr<SidsForwarder> forwarder_;
   QString forwarding_note_;  // said when the run cannot forward
-  // When the block being decoded was received, milliseconds since 1970 UTC.
-  qint64 block_received_ms_ = 0;
   bool held_ = false;
   // Blocks received while the decoding is held, each with its reception time.
   struct HeldBlock {

@@ -32,6 +32,7 @@
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
 #include "ui/colors.h"
+#include "ui/file_forwarding.h"
 #include "ui/fonts.h"
 #include "ui/forwarding_dialog.h"
 #include "ui/history_chart.h"
@@ -146,6 +147,8 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(session_.Store(), frame_log_, this);
+  file_forwarding_ = new FileForwarding(this);
+  connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
@@ -197,6 +200,8 @@ void MainWindow::BuildMenus() {
   disconnect_tnc_->setEnabled(false);
   live->addSeparator();
   live->addAction("Forwarding...", this, &MainWindow::ChooseForwarding)->setObjectName("MnuForwarding");
+  forward_file_ = live->addAction("Forward Frames of This File", this, &MainWindow::ForwardFramesOfThisFile);
+  forward_file_->setObjectName("MnuForwardFile");
 
   QAction* info = menuBar()->addAction("&Info", this, &MainWindow::ShowAboutBox);
   info->setObjectName("MnuInfo");
@@ -311,7 +316,11 @@ void MainWindow::ResetForLoad() {
 // Loads the runs one after the other into the store, as one batch.
 void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
   std::vector<std::string> paths;
-  for (const CaptureRun& run : runs) paths.insert(paths.end(), run.paths.begin(), run.paths.end());
+  last_kiss_files_.clear();
+  for (const CaptureRun& run : runs) {
+    paths.insert(paths.end(), run.paths.begin(), run.paths.end());
+    if (run.kind == CaptureKind::kKiss) last_kiss_files_.insert(last_kiss_files_.end(), run.paths.begin(), run.paths.end());
+  }
   frame_log_.Clear();
   loading_ = true;
   load_progress_.emplace(paths);
@@ -369,7 +378,9 @@ void MainWindow::ShowPendingChanges() {
   if (lowest_count_since_refresh_) RefreshAfterLoad();
 }
 
-void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) { frame_log_.Add(count, ax25); }
+void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t) {
+  frame_log_.Add(count, ax25);
+}
 
 // The refresh after a file waits for the next event pass; the smallest count
 // a file left behind is kept so the navigation position falls as far as it
@@ -502,6 +513,8 @@ void MainWindow::ConnectToTnc() {
   }
   SelectChannel(1);
   ShowCurrentRecord();
+  file_forwarding_->Release();  // the live run takes over the forwarding queue
+  last_kiss_files_.clear();
   live_->Start(*address, settings.capture_folder, ForwardingOfRun());
   UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
@@ -515,6 +528,18 @@ void MainWindow::ChooseForwarding() {
   ShowStatus(WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*choice))
                  ? "Forwarding settings saved in conf.ini"
                  : ConfigurationPath() + " could not be written");
+}
+
+// The frames of the KISS captures loaded last go to the SIDS server of
+// conf.ini, whatever its FORWARD choice for live runs says: the user asks.
+void MainWindow::ForwardFramesOfThisFile() {
+  if (Working() || live_->Running()) return;
+  if (last_kiss_files_.empty()) {
+    ShowStatus("no KISS capture loaded to forward");
+    return;
+  }
+  const ForwardingChoice choice = ForwardingChoiceFrom(ReadConfigurationFile(ConfigurationPath()));
+  file_forwarding_->Forward(choice.settings, DefaultSidsQueueFolder(), last_kiss_files_);
 }
 
 // Forwarding of the live run about to start, when conf.ini asks for it.
@@ -603,7 +628,9 @@ void MainWindow::EndWork() {
 void MainWindow::UpdateCommands() {
   const bool working = Working();
   const bool live = live_->Running();
-  for (QAction* open : {open_kiss_, open_text_, open_satnogs_, connect_tnc_}) open->setEnabled(!working && !live);
+  for (QAction* open : {open_kiss_, open_text_, open_satnogs_, connect_tnc_, forward_file_}) {
+    open->setEnabled(!working && !live);
+  }
   for (QAction* write : {write_csv_, write_csv_times_, write_tlm_}) write->setEnabled(!working);
   disconnect_tnc_->setEnabled(live);
 }

@@ -35,6 +35,7 @@ namespace zk5 {
 class AboutBox;
 class HistoryChart;
 class IvPlot;
+class FileForwarding;
 class LiveReception;
 class TabControl;
 class ValuePanel;
@@ -91,6 +92,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void RedrawIvPlot();
   void ConnectToTnc();
   void DisconnectTnc();
+  void ForwardFramesOfThisFile();
   void ExportCsv();
   void ExportCsvWithTimes();
   void ExportTlm();
@@ -108,7 +110,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void FileStarted(const std::string& path) override;
   void BlockRead(std::size_t bytes) override { load_progress_->BlockRead(bytes); }
   void PassPendingEvents() override;
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override;
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override;
   void FileFinished() override;
   // LoadListener and ExportListener
   bool StopRequested() const override { return stop_requested_; }
@@ -201,6 +203,9 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   QAction* connect_tnc_ = nullptr;
   QAction* disconnect_tnc_ = nullptr;
   LiveReception* live_ = nullptr;
+  FileForwarding* file_forwarding_ = nullptr;
+  QAction* forward_file_ = nullptr;
+  std::vector<std::string> last_kiss_files_;  // of the last load, for forwarding
   QPointer<AboutBox> about_box_;
 };
 

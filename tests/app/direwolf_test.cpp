@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrlQuery>
+
+#include "export/frame_queue.h"
 #include "tests/app/direwolf_fixture.h"
+#include "tests/app/http_server_fixture.h"
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 
@@ -77,6 +81,37 @@ TEST(Direwolf, CommandReconnectsToARestartedDirewolfAndDecodesWhatFollows) {
   EXPECT_FALSE(live.contains(R"("time":null)"));  // every record has the time it was received at
   EXPECT_EQ(live, fixtures::JsonOfKissCapture(recording));
   EXPECT_EQ(fixtures::WithoutTimes(live), fixtures::JsonOfKissCapture(KissCapture(dir, frames)));
+}
+
+// Every frame direwolf demodulates reaches the station's SIDS server whole
+// and in the order it was received.
+TEST(Direwolf, FramesForwardedLiveArriveCompleteAndInOrder) {
+  TempDir dir;
+  const std::vector<Frame> frames = SatelliteFrames(4, 5);
+  const QByteArray audio = Audio(dir, frames, "pass");
+  const quint16 port = fixtures::FreePort();
+  fixtures::HttpServer sids({fixtures::HttpAnswer{201}});
+  const QString program = fixtures::ProgramWithConfIni(
+      dir.PathOf("bin"), "SIDS_URL = " + sids.Url().toStdString() +
+                             "\nNORAD_ID = 99999\nCALLSIGN = DK0XY\nLONGITUDE = 8.95564E\nLATITUDE = 49.73145N\n");
+  QProcessEnvironment environment;
+  environment.insert("XDG_DATA_HOME", QString::fromStdString(dir.PathOf("data")));
+
+  Direwolf direwolf(dir, port);
+  const std::string recording = dir.PathOf("live.kss");
+  LiveCommand command(
+      {"--kiss-tcp", QString("127.0.0.1:%1").arg(port), "--forward", "--record-to", QString::fromStdString(recording)},
+      program, environment);
+  ASSERT_TRUE(command.WaitForStatus(QString("Connected to 127.0.0.1:%1").arg(port))) << command.Err();
+  direwolf.Play(audio, RecordingHolds(recording, frames.size()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sids.Requests().size() == frames.size(); }, fixtures::kWaitMs))
+      << command.Err();
+  EXPECT_EQ(command.Stop(), 0) << command.Err();
+
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const QUrlQuery form(QString::fromUtf8(sids.Requests()[f].body));
+    EXPECT_EQ(form.queryItemValue("frame").toStdString(), UpperHex(frames[f].data(), frames[f].size())) << f;
+  }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ class RecordingListener : public LoadListener {
   void FileStarted(const std::string& path) override { started.push_back(path); }
   void BlockRead(std::size_t bytes) override { bytes_read += bytes; }
   void PassPendingEvents() override { ++passes; }
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25) override {
+  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t) override {
     accepted.push_back({count, FrameLogLine(ax25)});
   }
   void FileFinished() override { ++finished; }

@@ -300,3 +300,38 @@ TEST(KissStream, BlockTimeGoesToEveryFrameEndingInTheBlock) {
 
 }  // namespace
 }  // namespace zk5
+
+namespace zk5 {
+namespace {
+
+// The frames a capture holds for forwarding: the satellite's only, each with
+// the time of the timestamp right before it, decoding nothing.
+TEST(ForEachSatelliteFrame, GivesTheSatellitesFramesWithTheirTimes) {
+  const GeneratedCapture pass =
+      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
+  constexpr std::int64_t kTime = 1'797'123'723'456;
+  std::string bytes;
+  AppendKissTimestamp(kTime, bytes);
+  bytes += KissFrame(pass.frames[0]);
+  AppendKissTimestamp(kTime + 1, bytes);
+  bytes += KissFrame(std::vector<std::uint8_t>(30, 0x41));  // another station's: its time goes with it
+  bytes += KissFrame(pass.frames[1]);                         // no timestamp before it
+  AppendKissTimestamp(kTime + 2, bytes);
+  bytes += KissFrame(pass.frames[2]);
+  TempDir dir;
+  const std::string path = dir.Write("timed.kss", bytes);
+
+  std::vector<std::pair<std::string, std::int64_t>> seen;
+  std::vector<char> buffer;
+  ASSERT_TRUE(ForEachSatelliteFrame(path, buffer, [&](std::span<const std::uint8_t> ax25, std::int64_t time) {
+    seen.emplace_back(FrameLogLine(ax25), time);
+  }));
+  const std::vector<std::pair<std::string, std::int64_t>> expected{{FrameLogLine(pass.frames[0]), kTime},
+                                                                   {FrameLogLine(pass.frames[1]), kUnknownTime},
+                                                                   {FrameLogLine(pass.frames[2]), kTime + 2}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(ForEachSatelliteFrame(dir.PathOf("missing.kss"), buffer, [](auto, auto) {}));
+}
+
+}  // namespace
+}  // namespace zk5

@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "core/reception_time.h"
 #include "export/frame_queue.h"
 #include "input/configuration_file.h"
+#include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
@@ -128,9 +130,13 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   // The first post is refused: the frame stays queued and goes again.
   const QString connected = w.Connected() + "; ";
   auto* status = w.window->findChild<QLineEdit*>("Text4");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0, last error: HTTP 500: "
-                                                                         "{\"error\":\"refused\"}"; },
-                              10'000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return status->text() == connected +
+                                     "forwarded 4, queued 0, last error: HTTP 500: "
+                                     "{\"error\":\"refused\"}";
+      },
+      10'000))
       << status->text().toStdString();
   QStringList posted;
   for (const fixtures::HttpRequest& request : server.Requests())
@@ -138,6 +144,58 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   QStringList expected{QString::fromStdString(UpperHex(capture.frames[0].data(), capture.frames[0].size()))};
   for (const auto& frame : capture.frames) expected << QString::fromStdString(UpperHex(frame.data(), frame.size()));
   EXPECT_EQ(posted, expected);
+}
+
+}  // namespace
+}  // namespace zk5
+
+namespace zk5 {
+namespace {
+
+// "Forward Frames of This File": the satellite's frames of the timestamped
+// capture loaded last reach the server in order, each with its own time;
+// frames without a time are counted, not sent.
+TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
+  HttpServer server({fixtures::HttpAnswer{201}});
+  TempDir dir;
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+
+  const GeneratedCapture pass =
+      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
+  constexpr std::int64_t kTime = 1'797'123'723'456;
+  std::string bytes;
+  for (std::size_t f = 0; f < pass.frames.size(); ++f) {
+    if (f != 1) AppendKissTimestamp(kTime + static_cast<std::int64_t>(f) * 1000, bytes);  // frame 1 has none
+    bytes += KissFrame(pass.frames[f]);
+  }
+  const std::string capture = dir.Write("timed.kss", bytes);
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  window.SetFileChooser([&](CaptureKind) { return QStringList{QString::fromStdString(capture)}; });
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  window.findChild<QAction*>("MnuForwardFile")->trigger();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 3; }, 10'000));
+  const std::size_t sent_frames[] = {0, 2, 3};
+  for (std::size_t r = 0; r < 3; ++r) {
+    const QUrlQuery form(QString::fromUtf8(server.Requests()[r].body));
+    const std::vector<std::uint8_t>& frame = pass.frames[sent_frames[r]];
+    EXPECT_EQ(form.queryItemValue("frame", QUrl::FullyDecoded).toStdString(), UpperHex(frame.data(), frame.size()))
+        << r;
+    EXPECT_EQ(form.queryItemValue("timestamp", QUrl::FullyDecoded).toStdString(),
+              FormatUtcTime(kTime + static_cast<std::int64_t>(sent_frames[r]) * 1000))
+        << r;
+  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.findChild<QLineEdit*>("Text4")->text() ==
+               "forwarded 3, queued 0, 1 frames without a reception time not forwarded";
+      },
+      10'000))
+      << window.findChild<QLineEdit*>("Text4")->text().toStdString();
 }
 
 }  // namespace
