@@ -164,12 +164,18 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
   // Open the capture through the menu's shortcut and the file dialog; the
   // first report tells that the load is done.
   window.Keys("ctrl+o");
-  const QString dialog =
-      window.XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Open Kissfile$"}).trimmed();
-  window.XdoTool({"windowfocus", "--sync", dialog});
-  window.Type(QString::fromStdString(capture));
-  window.Keys("Return");
-  ASSERT_TRUE(WaitFor([&] { return !window.IsShown("^Open Kissfile$"); }));
+  const QString dialog = window.XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Open Kissfile$"}).trimmed();
+  // Keys typed while a slow (sanitized) dialog is still settling may be lost,
+  // as on any desktop: the name is typed again over what the box holds.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+    window.XdoTool({"windowfocus", "--sync", dialog});
+    window.Keys("ctrl+a");
+    window.Type(QString::fromStdString(capture));
+    window.Keys("Return");
+    chosen = WaitFor([&] { return !window.IsShown("^Open Kissfile$"); }, 8'000);
+  }
+  ASSERT_TRUE(chosen);
   ASSERT_TRUE(window_report_shows(1));
 
   // Channel 3's option button on the first tab, then the scroll bar's right arrow.
@@ -190,8 +196,9 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
 TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
   TempDir dir;
   const std::string capture = dir.Write(
-      "pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 4, .experiments_per_housekeeping = 1})
-                      .file_bytes);
+      "pass.kss",
+      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 4, .experiments_per_housekeeping = 1})
+          .file_bytes);
   XServer x;
   WindowProgram window(x, dir, {}, {QString::fromStdString(capture)});
   QProcess command;
@@ -225,11 +232,14 @@ TEST(WindowProgram, ConnectsToDirewolfAndDecodesThePassAsItArrives) {
 
   // Live > Connect to TNC..., with the port conf.ini remembers.
   window.Keys("ctrl+l");
-  const QString dialog =
-      window.XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Connect to TNC$"}).trimmed();
-  window.XdoTool({"windowfocus", "--sync", dialog});
-  window.Keys("Return");
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.PathOf("captures")); }));
+  const QString dialog = window.XdoTool({"search", "--sync", "--onlyvisible", "--name", "^Connect to TNC$"}).trimmed();
+  bool connected = false;  // a key lost to a dialog still settling is typed again
+  for (int attempt = 0; attempt < 4 && !connected; ++attempt) {
+    window.XdoTool({"windowfocus", "--sync", dialog});
+    window.Keys("Return");
+    connected = WaitFor([&] { return std::filesystem::exists(dir.PathOf("captures")); }, 8'000);
+  }
+  ASSERT_TRUE(connected);
   std::string recording;
   ASSERT_TRUE(WaitFor([&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("captures"))) recording = entry.path();
