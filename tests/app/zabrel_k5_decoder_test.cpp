@@ -124,6 +124,17 @@ class WindowProgram {
   int height_ = 0;
 };
 
+// What zabrel-decode writes to standard output with these arguments, in the C locale.
+QByteArray CommandOutput(const QStringList& arguments) {
+  QProcess command;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", "C");
+  command.setProcessEnvironment(environment);
+  command.start(ZABREL_DECODE, arguments);
+  EXPECT_TRUE(command.waitForFinished(20'000));
+  return command.readAllStandardOutput();
+}
+
 QByteArray Contents(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -140,14 +151,8 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
 
   // The TLM report of the record shown, as the command writes it for that record.
   const auto report_of = [&](int record) {
-    QProcess command;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
-    command.setProcessEnvironment(environment);
-    command.start(ZABREL_DECODE,
-                  {"--kiss", "--tlm", "-", "--record", QString::number(record), QString::fromStdString(capture)});
-    EXPECT_TRUE(command.waitForFinished(20'000));
-    return command.readAllStandardOutput();
+    return CommandOutput(
+        {"--kiss", "--tlm", "-", "--record", QString::number(record), QString::fromStdString(capture)});
   };
   // A key typed while the window is still busy (a sanitized build starts
   // slowly) may be lost, as on any desktop: the report is asked for again.
@@ -201,13 +206,7 @@ TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
           .file_bytes);
   XServer x;
   WindowProgram window(x, dir, {}, {QString::fromStdString(capture)});
-  QProcess command;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", "C");
-  command.setProcessEnvironment(environment);
-  command.start(ZABREL_DECODE, {"--kiss", "--csv", "-", QString::fromStdString(capture)});
-  ASSERT_TRUE(command.waitForFinished(20'000));
-  const QByteArray expected = command.readAllStandardOutput();
+  const QByteArray expected = CommandOutput({"--kiss", "--csv", "-", QString::fromStdString(capture)});
   EXPECT_EQ(expected.count("\r\n"), 1 + 4);
   // Asked again while the window may still be loading.
   bool written = false;
@@ -251,13 +250,7 @@ TEST(WindowProgram, ConnectsToDirewolfAndDecodesThePassAsItArrives) {
   window.Focus();
   window.Keys("ctrl+s");
   const std::string table = recording.substr(0, recording.rfind('.')) + ".csv";
-  QProcess command;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", "C");
-  command.setProcessEnvironment(environment);
-  command.start(ZABREL_DECODE, {"--kiss", "--csv", "-", QString::fromStdString(recording)});
-  ASSERT_TRUE(command.waitForFinished(20'000));
-  const QByteArray expected = command.readAllStandardOutput();
+  const QByteArray expected = CommandOutput({"--kiss", "--csv", "-", QString::fromStdString(recording)});
   EXPECT_EQ(expected.count("\r\n"), 1 + 8);
   EXPECT_TRUE(WaitFor([&] { return Contents(table) == expected; }));
 }
