@@ -52,7 +52,7 @@ bool PostInfluxLines(const Options& options, const RecordStore& store, const Inf
   std::string line;
   for (int r = 1; r <= store.RecordCount(); ++r) {
     line.clear();
-    if (!AppendInfluxLine(*store.RecordAt(r), tags, line)) continue;
+    if (!AppendInfluxLine(store.RecordAt(r), tags, line)) continue;
     batches.Add(line);
     if (batches.BatchCount() <= 2) continue;
     PostUntilDone(poster, batches, [&] { return batches.BatchCount() <= 2 || gave_up(); });
@@ -94,7 +94,7 @@ bool WriteInfluxOutputs(const Options& options, const RecordStore& store, const 
   }
   if (!options.influx_url.isEmpty()) written &= PostInfluxLines(options, store, tags);
   long untimed = 0;
-  for (int r = 1; r <= store.RecordCount(); ++r) untimed += store.RecordAt(r)->HasReceptionTime() ? 0 : 1;
+  for (int r = 1; r <= store.RecordCount(); ++r) untimed += store.ReceivedMsAt(r) == kUnknownTime ? 1 : 0;
   SayUntimed(untimed);
   return written;
 }
@@ -123,7 +123,7 @@ void LiveInflux::WriteLatestRecord(const RecordStore& store) {
   if (!latest_changed_ || store.RecordCount() == 0) return;
   latest_changed_ = false;
   std::string line;
-  if (!AppendInfluxLine(*store.RecordAt(store.RecordCount()), tags_, line)) {
+  if (!AppendInfluxLine(store.RecordAt(store.RecordCount()), tags_, line)) {
     ++untimed_records_;
     return;
   }

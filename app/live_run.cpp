@@ -185,7 +185,7 @@ class LiveRun {
   // The CSV table and the TLM report; a report of a record the run never
   // received is said so, and the table is written all the same.
   bool WriteEndOutputs() {
-    if (options_.tlm_path.empty() || store_.RecordAt(options_.tlm_record) != nullptr)
+    if (options_.tlm_path.empty() || store_.HasRecord(options_.tlm_record))
       return WriteTableAndReport(options_, store_);
     PrintError("--record " + std::to_string(options_.tlm_record) + " names no record: the run received " +
                std::to_string(store_.RecordCount()));

@@ -26,7 +26,7 @@ bool WriteJsonOutput(const std::string& path, const RecordStore& store, const Li
 
 void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store) {
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    const std::vector<ChannelLevel> out_of_limits = OutOfLimits(limits, *store.RecordAt(r));
+    const std::vector<ChannelLevel> out_of_limits = OutOfLimits(limits, store.RecordAt(r));
     if (out_of_limits.empty()) continue;
     std::string line = "record " + std::to_string(r) + " out of limits: ";
     for (std::size_t i = 0; i < out_of_limits.size(); ++i) {
@@ -53,7 +53,7 @@ bool WriteTableAndReport(const Options& options, const RecordStore& store) {
   }
   if (!options.tlm_path.empty()) {
     written &= WriteOutput(options.tlm_path, [&](OutputFile& out) {
-      out.Write(TlmReportText(PanelRowsOf(*store.RecordAt(options.tlm_record), separator)));
+      out.Write(TlmReportText(PanelRowsOf(store.RecordAt(options.tlm_record), separator)));
     });
   }
   return written;

@@ -98,7 +98,7 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   CountingListener listener;
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
   const RecordStore& store = session.Store();
-  if (!options.tlm_path.empty() && store.RecordAt(options.tlm_record) == nullptr) {
+  if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record)) {
     return UsageError(
         parser,
         QString("--record %1 names no record: the captures hold %2").arg(options.tlm_record).arg(store.RecordCount()));

@@ -151,12 +151,14 @@ void DecodeAgainstRead() {
       // The least a decoder that keeps its records must write: as many
       // all-zero records into the same store, without reading anything.
       const int records = session.Store().RecordCount();
+      const HousekeepingBytes zero_frame{FrameBytes()};
       const double store_ms = MedianMs(21, [&] {
         session.Store().ResetRecordStore();
-        for (int i = 0; i < records; ++i) session.Store().AppendRecord();
+        for (int i = 0; i < records; ++i) session.Store().AppendRecord(zero_frame, kUnknownTime);
       });
       std::printf(
-          "[decode] %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f ms   "
+          "[decode] %-8s %6d frames:  decode %7.2f ms   read %6.2f ms   ratio %5.1f (goal <= 4)   read and scan %6.2f "
+          "ms   "
           "ratio %4.1f   storing the %d records alone %6.2f ms = %4.1f reads\n",
           kind == CaptureKind::kKiss ? "KISS" : "hex text", frames, decode_ms, read_ms, decode_ms / read_ms, scan_ms,
           decode_ms / scan_ms, records, store_ms, store_ms / read_ms);
@@ -277,7 +279,8 @@ void LongestStall(const std::string& path) {
     load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
   });
   std::printf(
-      "[load-gaps] 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= 20)\n",
+      "[load-gaps] 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= "
+      "20)\n",
       load_ms, longest_ms);
 }
 
@@ -316,7 +319,8 @@ void CsvExport(const std::string& path) {
   const double command_load_ms = CommandMs({"--kiss", "--tlm", "/dev/null", "--record", "1", capture});
   const double command_export_ms = command_csv_ms - command_load_ms;
   std::printf(
-      "[window-csv] CSV table of 1,000,000 records: window %8.1f ms, longest gap between event passes %.1f ms (goal <= 20)   "
+      "[window-csv] CSV table of 1,000,000 records: window %8.1f ms, longest gap between event passes %.1f ms (goal <= "
+      "20)   "
       "without event passes %8.1f ms (ratio %.2f)   zabrel-decode --csv %8.1f ms less its load %7.1f ms = %8.1f ms "
       "(ratio %.2f)\n",
       window_ms, longest_ms, quiet_ms, window_ms / quiet_ms, command_csv_ms, command_load_ms, command_export_ms,
@@ -370,7 +374,8 @@ void PrintCommandFigures(const QString& program, const CommandFigures& figures, 
   const double csv_ms = Median(figures.csv_ms);
   const double load_ms = Median(figures.load_ms);
   std::printf(
-      "[command-csv] %s --kiss --csv, %7d records: %8.1f ms (goal <= %.0f, %s)   load alone %8.1f ms   the table %8.1f ms   "
+      "[command-csv] %s --kiss --csv, %7d records: %8.1f ms (goal <= %.0f, %s)   load alone %8.1f ms   the table %8.1f "
+      "ms   "
       "peak memory %ld KiB = %.0f bytes a record (load alone %ld KiB)\n",
       program.toStdString().c_str(), records, csv_ms, goal_ms, csv_ms <= goal_ms ? "met" : "not met", load_ms,
       csv_ms - load_ms, figures.csv_peak_kb, 1024.0 * static_cast<double>(figures.csv_peak_kb) / records,
@@ -436,7 +441,12 @@ void StepAndSelection(const std::string& path) {
 // A chart of `records` records whose values rise and fall, as in a pass.
 void ChartZoomAndPan(int records) {
   RecordStore store;
-  for (int r = 1; r <= records; ++r) store.AppendRecord().values[3] = 3.5 + std::sin(r * 0.001) + 0.01 * (r % 7);
+  constexpr int kBusVoltagePosition = 43;  // channel 3, 0.049 V a step
+  FrameBytes telemetry;
+  for (int r = 1; r <= records; ++r) {
+    telemetry.Set(kBusVoltagePosition, static_cast<std::uint8_t>(71 + std::lround(20 * std::sin(r * 0.001)) + r % 7));
+    store.AppendRecord(HousekeepingBytes(telemetry), kUnknownTime);
+  }
   QGroupBox frame;
   frame.resize(705, 305);
   HistoryChart chart(&frame);

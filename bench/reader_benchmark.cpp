@@ -97,7 +97,7 @@ std::vector<double> ChannelValues() {
   session.LoadCaptureBatch(CaptureKind::kKiss, {CaptureFile(CaptureKind::kKiss, 10000)}, listener);
   std::vector<double> values;
   for (int r = 1; r <= session.Store().RecordCount(); ++r) {
-    const auto& record_values = session.Store().RecordAt(r)->values;
+    const auto record_values = session.Store().RecordAt(r).values;
     values.insert(values.end(), record_values.begin(), record_values.end());
   }
   return values;

@@ -20,20 +20,19 @@ inline FrameKind FrameKindOf(std::size_t ax25_bytes) {
   return ax25_bytes == kHousekeepingFrameBytes ? FrameKind::kHousekeeping : FrameKind::kExperiment;
 }
 
-inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, RecordStore& store) {
+// Decodes a frame received at `received_ms` (or kUnknownTime): a
+// housekeeping frame gives the record it begins that time; an experiment
+// frame leaves the time of the record it writes into as it is.
+inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, std::int64_t received_ms, RecordStore& store) {
   if (kind == FrameKind::kHousekeeping) {
-    DecodeHousekeeping(frame, store);
+    store.AppendRecord(HousekeepingBytes(frame), received_ms);
   } else {
     DecodeExperiment(frame, store);
   }
 }
 
-// As above, for a frame received at `received_ms` (or kUnknownTime): a
-// housekeeping frame gives the record it begins that time; an experiment
-// frame leaves the time of the record it writes into as it is.
-inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, std::int64_t received_ms, RecordStore& store) {
-  DecodeFrame(kind, frame, store);
-  if (kind == FrameKind::kHousekeeping) store.LatestRecord()->received_ms = received_ms;
+inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, RecordStore& store) {
+  DecodeFrame(kind, frame, kUnknownTime, store);
 }
 
 }  // namespace zk5

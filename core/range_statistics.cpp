@@ -12,10 +12,10 @@ ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey k
   series.values.reserve(count);
   series.records.reserve(count);
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    const TelemetryRecord& record = *store.RecordAt(r);
-    if (key == SeriesKey::kReceptionTime && !record.HasReceptionTime()) continue;
-    series.keys.push_back(key == SeriesKey::kReceptionTime ? static_cast<double>(record.received_ms) / 1000 : r);
-    series.values.push_back(record.values[static_cast<std::size_t>(channel)]);
+    const std::int64_t received_ms = store.ReceivedMsAt(r);
+    if (key == SeriesKey::kReceptionTime && received_ms == kUnknownTime) continue;
+    series.keys.push_back(key == SeriesKey::kReceptionTime ? static_cast<double>(received_ms) / 1000 : r);
+    series.values.push_back(store.ValueAt(r, channel));
     series.records.push_back(r);
   }
   if (std::is_sorted(series.keys.begin(), series.keys.end())) return series;

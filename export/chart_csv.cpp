@@ -14,7 +14,7 @@ std::string ChartRangeCsv(const ChannelSeries& series, double low, double high, 
   const auto end = std::upper_bound(series.keys.begin(), series.keys.end(), high) - series.keys.begin();
   for (auto i = static_cast<std::size_t>(begin); i < static_cast<std::size_t>(end); ++i) {
     const int record = series.records[i];
-    const std::int64_t time = store.RecordAt(record)->received_ms;
+    const std::int64_t time = store.ReceivedMsAt(record);
     csv += std::to_string(record) + ';';
     if (time != kUnknownTime) csv += FormatUtcTime(time);
     csv += ';' + FormatFixed2(series.values[i], decimal_separator) + ";\r\n";

@@ -59,8 +59,7 @@ char* WriteTime(const TelemetryRecord& record, char* out) {
   return out;
 }
 
-char* WriteRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times,
-                      char* out) {
+char* WriteRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times, char* out) {
   if (times == TimeColumn::kWith) out = WriteTime(record, out);
   for (const double value : record.values) {
     out = WriteFixed2(value, decimal_separator, out);
@@ -121,7 +120,7 @@ bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
   char* const begin = block.data();
   char* end = begin;
   for (int r = 1; r <= total; ++r) {
-    end = WriteRecordLine(*store.RecordAt(r), decimal_separator, times, end);
+    end = WriteRecordLine(store.RecordAt(r), decimal_separator, times, end);
     if (static_cast<std::size_t>(end - begin) >= kCsvBlockSize) {
       output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
       end = begin;
@@ -134,8 +133,8 @@ bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
   return true;
 }
 
-void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output, TimeColumn times) {
+void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
+                   TimeColumn times) {
   QuietExportListener quiet;
   WriteCsvTable(names, store, decimal_separator, output, quiet, times);
 }
@@ -145,7 +144,7 @@ std::string CsvExportPath(const std::string& input_path, TimeColumn times) {
 }
 
 ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, ExportListener& listener, TimeColumn times) {
+                             std::string_view decimal_separator, ExportListener& listener, TimeColumn times) {
   if (input_path.empty()) return ExportOutcome::NoInputFile();
   const std::string path = CsvExportPath(input_path, times);
   OutputFile output(path);
@@ -160,7 +159,7 @@ ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, 
 }
 
 ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, TimeColumn times) {
+                             std::string_view decimal_separator, TimeColumn times) {
   QuietExportListener quiet;
   return ExportCsvTable(input_path, names, store, decimal_separator, quiet, times);
 }

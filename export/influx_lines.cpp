@@ -60,7 +60,7 @@ bool AppendInfluxLine(const TelemetryRecord& record, const InfluxTags& tags, std
 InfluxText InfluxLinesOf(const RecordStore& store, const InfluxTags& tags) {
   InfluxText text;
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    if (AppendInfluxLine(*store.RecordAt(r), tags, text.lines)) {
+    if (AppendInfluxLine(store.RecordAt(r), tags, text.lines)) {
       ++text.line_count;
     } else {
       ++text.untimed_records;

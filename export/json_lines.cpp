@@ -71,7 +71,7 @@ void WriteJsonLines(const RecordStore& store, OutputFile& output, const LimitsTa
   constexpr std::size_t kFlushSize = 1 << 16;
   std::string chunk;
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    AppendJsonRecord(r, *store.RecordAt(r), chunk, limits);
+    AppendJsonRecord(r, store.RecordAt(r), chunk, limits);
     if (chunk.size() >= kFlushSize) {
       output.Write(chunk);
       chunk.clear();

@@ -14,7 +14,7 @@ void LiveJsonLines::FrameArriving(FrameKind kind, const RecordStore& store) {
 void LiveJsonLines::WriteLatestRecord(const RecordStore& store) {
   if (!latest_changed_ || store.RecordCount() == 0 || !IsOpen() || failed_) return;
   line_.clear();
-  AppendJsonRecord(store.RecordCount(), *store.RecordAt(store.RecordCount()), line_);
+  AppendJsonRecord(store.RecordCount(), store.RecordAt(store.RecordCount()), line_);
   failed_ = std::fwrite(line_.data(), 1, line_.size(), file_.get()) != line_.size() || std::fflush(file_.get()) != 0;
   latest_changed_ = false;
 }

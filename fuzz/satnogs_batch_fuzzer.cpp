@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (counts.decoded + counts.duplicates + counts.malformed_lines > lines) __builtin_trap();
   if (store.RecordCount() > counts.decoded) __builtin_trap();
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    const std::int64_t time = store.RecordAt(r)->received_ms;
+    const std::int64_t time = store.ReceivedMsAt(r);
     if (time < zk5::kEarliestReceptionMs || time > zk5::kLatestReceptionMs) __builtin_trap();
   }
   return 0;

@@ -345,7 +345,7 @@ class RecordPlot : public QCustomPlot {
 
 bool AnyRecordHasTime(const RecordStore& store) {
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    if (store.RecordAt(r)->HasReceptionTime()) return true;
+    if (store.ReceivedMsAt(r) != kUnknownTime) return true;
   }
   return false;
 }
@@ -364,7 +364,7 @@ double SmallestGap(const std::vector<double>& sorted_keys) {
 // "#12", and the record's time where it has one: "#12 2026-12-13 01:02:03".
 std::string RecordAndTime(int record, const RecordStore& store) {
   std::string text = "#" + std::to_string(record);
-  const std::int64_t time = store.RecordAt(record)->received_ms;
+  const std::int64_t time = store.ReceivedMsAt(record);
   if (time != kUnknownTime) text += " " + FormatUtcTime(time, ' ').substr(0, 19);
   return text;
 }

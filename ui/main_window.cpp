@@ -108,6 +108,12 @@ std::string NoFramesFoundText(CaptureKind kind) {
   return "no Zabrel-K5 frames found: is it a SatNOGS export of Zabrel-K5's frames?";
 }
 
+// Record `record` of the store, or nothing where the store has no such record.
+std::optional<TelemetryRecord> RecordOrNothing(const RecordStore& store, int record) {
+  if (!store.HasRecord(record)) return std::nullopt;
+  return store.RecordAt(record);
+}
+
 // The reception time of a record as the time box shows it, or nothing.
 QString RecordTimeText(const TelemetryRecord* record) {
   if (record == nullptr || !record->HasReceptionTime()) return {};
@@ -148,7 +154,8 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(session_.Store(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
-  connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(file_forwarding_, &FileForwarding::StatusChanged, this,
+          [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
@@ -319,7 +326,8 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
   last_kiss_files_.clear();
   for (const CaptureRun& run : runs) {
     paths.insert(paths.end(), run.paths.begin(), run.paths.end());
-    if (run.kind == CaptureKind::kKiss) last_kiss_files_.insert(last_kiss_files_.end(), run.paths.begin(), run.paths.end());
+    if (run.kind == CaptureKind::kKiss)
+      last_kiss_files_.insert(last_kiss_files_.end(), run.paths.begin(), run.paths.end());
   }
   frame_log_.Clear();
   loading_ = true;
@@ -445,21 +453,24 @@ void MainWindow::ChartChannelHistory() {
   chart_->ChartChannels(charted_channels_, session_.Store());
 }
 
-void MainWindow::RedrawIvPlot() { iv_plot_->RedrawIvPlot(session_.Store().RecordAt(CurrentRecord())); }
-
-void MainWindow::ShowCurrentRecord() {
-  ShowRecordCounter(record_counter_, status_line_,
-                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, status_line_,
-                 RecordTimeText(session_.Store().RecordAt(CurrentRecord())));
-  ShowRecordValues(CurrentRecord());
-  RedrawIvPlot();
+void MainWindow::RedrawIvPlot() {
+  const std::optional<TelemetryRecord> record = RecordOrNothing(session_.Store(), CurrentRecord());
+  iv_plot_->RedrawIvPlot(record ? &*record : nullptr);
 }
 
-void MainWindow::ShowRecordValues(int record) {
-  const TelemetryRecord* values = session_.Store().RecordAt(record);
-  if (values) panel_->ShowValues(*values, decimal_separator_);
-  if (limits_.Any()) panel_->ShowLimitLevels(LimitLevels(values));
+void MainWindow::ShowCurrentRecord() {
+  const std::optional<TelemetryRecord> record = RecordOrNothing(session_.Store(), CurrentRecord());
+  const TelemetryRecord* shown = record ? &*record : nullptr;
+  ShowRecordCounter(record_counter_, status_line_,
+                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
+  ShowRecordValues(shown);
+  iv_plot_->RedrawIvPlot(shown);
+}
+
+void MainWindow::ShowRecordValues(const TelemetryRecord* record) {
+  if (record) panel_->ShowValues(*record, decimal_separator_);
+  if (limits_.Any()) panel_->ShowLimitLevels(LimitLevels(record));
 }
 
 // Each channel's level in the record; all within when there is no record.

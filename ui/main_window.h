@@ -86,7 +86,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void ToggleChartedChannel(int channel);
   const std::vector<int>& ChartedChannels() const { return charted_channels_; }
   void ShowCurrentRecord();
-  void ShowRecordValues(int record);
+  void ShowRecordValues(const TelemetryRecord* record);
   // Charts the charted channels, with the first channel's limits.
   void ChartChannelHistory();
   void RedrawIvPlot();

@@ -53,14 +53,14 @@ CommandResult Decode(const QStringList& arguments, const QString& shell_setup = 
 }
 
 // The records of a JSON Lines output, checked for numbering along the way.
-RecordStore ParseJsonLines(const QByteArray& text) {
-  RecordStore store;
+std::vector<TelemetryRecord> ParseJsonLines(const QByteArray& text) {
+  std::vector<TelemetryRecord> records;
   int expected_number = 1;
   for (const QByteArray& line : text.split('\n')) {
     if (line.isEmpty()) continue;
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     EXPECT_EQ(object["record"].toInt(), expected_number++);
-    TelemetryRecord& record = store.AppendRecord();
+    TelemetryRecord& record = records.emplace_back();
     const QJsonArray values = object["values"].toArray();
     EXPECT_EQ(values.size(), kChannelCount);
     for (int c = 0; c < kChannelCount; ++c) record.values[c] = values[c].toDouble();
@@ -72,7 +72,7 @@ RecordStore ParseJsonLines(const QByteArray& text) {
       }
     }
   }
-  return store;
+  return records;
 }
 
 struct Capture {
@@ -97,7 +97,7 @@ TEST(ZabrelDecode, WritesEveryRecordAsJsonLines) {
     const CommandResult to_stdout = Decode({kind_option, "--json", "-", QString::fromStdString(capture.path)});
     EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err.toStdString();
     EXPECT_TRUE(to_stdout.err.contains("40 records")) << to_stdout.err.toStdString();
-    fixtures::ExpectSameRecords(ParseJsonLines(to_stdout.out), capture.expected);
+    fixtures::ExpectSameRecords(ParseJsonLines(to_stdout.out), fixtures::RecordsOf(capture.expected));
 
     const std::string json = dir.PathOf("out.json");
     const CommandResult to_file =
@@ -120,7 +120,7 @@ TEST(ZabrelDecode, MissingFileIsReportedAndTheOthersStillDecoded) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.err.contains("gone could not be opened")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("80 records from 2 of 3 files")) << run.err.toStdString();
-    EXPECT_EQ(ParseJsonLines(run.out).RecordCount(), 80);
+    EXPECT_EQ(ParseJsonLines(run.out).size(), 80u);
   }
 }
 
@@ -164,7 +164,7 @@ TEST(ZabrelDecode, UsageErrors) {
 TEST(ZabrelDecode, LimitsNameTheChannelsOutOfLimitsOnStandardErrorAndInJson) {
   TempDir dir;
   const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 6);
-  const TelemetryRecord& first = *capture.expected.RecordAt(1);
+  const TelemetryRecord first = capture.expected.RecordAt(1);
   const std::string limits =
       dir.Write("limits.ini", "bus sys voltage = red_low " + std::to_string(first.values[3]) + "\n" +
                                   "OBC temp = yellow_high " + std::to_string(first.values[5] - 0.5) + ", red_high " +
@@ -181,7 +181,7 @@ TEST(ZabrelDecode, LimitsNameTheChannelsOutOfLimitsOnStandardErrorAndInJson) {
   int reported = 0;
   for (int r = 1; r <= capture.expected.RecordCount(); ++r) {
     SCOPED_TRACE(r);
-    const std::vector<ChannelLevel> expected = OutOfLimits(table, *capture.expected.RecordAt(r));
+    const std::vector<ChannelLevel> expected = OutOfLimits(table, capture.expected.RecordAt(r));
     QJsonArray expected_json;
     QString expected_line = QString("record %1 out of limits: ").arg(r);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -252,7 +252,7 @@ TEST(ZabrelDecode, WritesTheCsvTableAndTheReportAsTheWindowDoes) {
   EXPECT_EQ(ExportCsvTable(capture.path, ChannelTableNames(), capture.expected, ".").StatusText(),
             dir.PathOf("pass.csv") + " has been written");
   EXPECT_EQ(ReadFile(dir.PathOf("out.csv")), ReadFile(dir.PathOf("pass.csv")));
-  EXPECT_EQ(ReadFile(dir.PathOf("out.tlm")), TlmReportText(PanelRowsOf(*capture.expected.RecordAt(3), ".")));
+  EXPECT_EQ(ReadFile(dir.PathOf("out.tlm")), TlmReportText(PanelRowsOf(capture.expected.RecordAt(3), ".")));
 }
 
 TEST(ZabrelDecode, WithoutAnOutputWritesTheCsvTableBesideTheLastFile) {
@@ -389,7 +389,7 @@ TEST(ZabrelDecode, SatnogsExportsInTimeOrderWithDuplicatesDroppedAndCounted) {
       << run.err.toStdString();
   RecordStore expected;
   fixtures::DecodeFrames(capture.frames, expected);
-  fixtures::ExpectSameRecords(ParseJsonLines(run.out), expected);
+  fixtures::ExpectSameRecords(ParseJsonLines(run.out), fixtures::RecordsOf(expected));
   EXPECT_TRUE(run.out.contains(R"({"record":1,"time":"2026-12-13T01:00:00.000Z",)"));
   EXPECT_TRUE(run.out.contains(R"({"record":2,"time":"2026-12-13T01:02:00.000Z",)"));
 }

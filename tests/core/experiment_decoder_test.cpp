@@ -20,7 +20,7 @@ RecordStore StoreWithOneRecord() {
 
 TEST(DecodeExperiment, WorkedExample) {
   RecordStore store = StoreWithOneRecord();
-  const TelemetryRecord before = *store.RecordAt(1);
+  const TelemetryRecord before = store.RecordAt(1);
   DecodeExperiment(FrameWith({{22, 0x19},
                               {23, 0xFA},
                               {36, 0x00},
@@ -32,7 +32,7 @@ TEST(DecodeExperiment, WorkedExample) {
                               {88, 0xB4},
                               {89, 0x01}}),
                    store);
-  const TelemetryRecord& record = *store.RecordAt(1);
+  const TelemetryRecord record = store.RecordAt(1);
 
   struct Point {
     int curve, point;
@@ -70,23 +70,22 @@ TEST(DecodeExperiment, TemperatureBytes) {
     RecordStore store = StoreWithOneRecord();
     DecodeExperiment(FrameWith({{86, test.byte}, {87, test.byte}, {88, test.byte}, {89, test.byte}}), store);
     for (int j = 0; j < 4; ++j) {
-      EXPECT_EQ(store.RecordAt(1)->values[70 + j], test.expected[j])
-          << "byte " << int{test.byte} << " channel " << 70 + j;
+      EXPECT_EQ(store.ValueAt(1, 70 + j), test.expected[j]) << "byte " << int{test.byte} << " channel " << 70 + j;
     }
   }
   RecordStore store = StoreWithOneRecord();
   DecodeExperiment(FrameFilledWith(255), store);
-  EXPECT_EQ(store.RecordAt(1)->values[70], 119.195);
-  EXPECT_EQ(store.RecordAt(1)->curves[3].points[7].current, 1020);
-  EXPECT_EQ(store.RecordAt(1)->curves[3].points[7].voltage, 2040);
+  EXPECT_EQ(store.ValueAt(1, 70), 119.195);
+  EXPECT_EQ(store.RecordAt(1).curves[3].points[7].current, 1020);
+  EXPECT_EQ(store.RecordAt(1).curves[3].points[7].voltage, 2040);
 }
 
 TEST(DecodeExperiment, LaterFrameReplacesCurvesButZeroTemperatureBytesKeepEarlierReadings) {
   RecordStore store = StoreWithOneRecord();
   DecodeExperiment(FrameFilledWith(0x20), store);
-  const TelemetryRecord first = *store.RecordAt(1);
+  const TelemetryRecord first = store.RecordAt(1);
   DecodeExperiment(FrameWith({{85, 0x03}, {87, 0x40}}), store);
-  const TelemetryRecord& record = *store.RecordAt(1);
+  const TelemetryRecord record = store.RecordAt(1);
 
   EXPECT_EQ(record.values[70], first.values[70]);
   EXPECT_EQ(record.values[71], 0x40 * 1.492 - 235);
@@ -107,8 +106,8 @@ TEST(DecodeExperiment, WithoutARecordNothingHappens) {
   EXPECT_EQ(store.RecordCount(), 0);
   DecodeHousekeeping(FrameBytes{}, store);
   ASSERT_EQ(store.RecordCount(), 1);
-  EXPECT_EQ(store.RecordAt(1)->values[70], 0);
-  EXPECT_EQ(store.RecordAt(1)->curves[0].points[0].current, 0);
+  EXPECT_EQ(store.ValueAt(1, 70), 0);
+  EXPECT_EQ(store.RecordAt(1).curves[0].points[0].current, 0);
 }
 
 TEST(DecodeExperiment, WritesOnlyTheLatestRecord) {
@@ -116,10 +115,10 @@ TEST(DecodeExperiment, WritesOnlyTheLatestRecord) {
   DecodeHousekeeping(FrameBytes{}, store);
   DecodeHousekeeping(FrameBytes{}, store);
   DecodeExperiment(FrameFilledWith(0x30), store);
-  EXPECT_EQ(store.RecordAt(1)->values[70], 0);
-  EXPECT_EQ(store.RecordAt(1)->curves[0].points[0].current, 0);
-  EXPECT_EQ(store.RecordAt(2)->values[70], 0x30 * 1.389 - 235);
-  EXPECT_EQ(store.RecordAt(2)->curves[0].points[0].current, 0x30 * 4);
+  EXPECT_EQ(store.ValueAt(1, 70), 0);
+  EXPECT_EQ(store.RecordAt(1).curves[0].points[0].current, 0);
+  EXPECT_EQ(store.ValueAt(2, 70), 0x30 * 1.389 - 235);
+  EXPECT_EQ(store.RecordAt(2).curves[0].points[0].current, 0x30 * 4);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/experiment_decoder.h"
 #include "tests/core/frame_fixture.h"
 
 namespace zk5 {
@@ -18,7 +19,7 @@ using fixtures::FrameWith;
 TelemetryRecord Decode(const FrameBytes& frame) {
   RecordStore store;
   DecodeHousekeeping(frame, store);
-  return *store.RecordAt(1);
+  return store.RecordAt(1);
 }
 
 struct ChannelValue {
@@ -183,14 +184,17 @@ TEST(DecodeHousekeeping, PackedFieldsAgreeWithTheirBinaryTextReading) {
 TEST(DecodeHousekeeping, EachFrameAppendsOneRecordAndLeavesExperimentDataAlone) {
   RecordStore store;
   DecodeHousekeeping(FrameWith({{19, 1}}), store);
-  store.LatestRecord()->values[70] = 42;
+  DecodeExperiment(FrameWith({{86, 42}, {85, 1}}), store);
+  const TelemetryRecord first = store.RecordAt(1);
+  ASSERT_NE(first.values[70], 0);
   DecodeHousekeeping(FrameWith({{19, 2}}), store);
   EXPECT_EQ(store.RecordCount(), 2);
-  EXPECT_EQ(store.RecordAt(1)->values[1], 1);
-  EXPECT_EQ(store.RecordAt(1)->values[70], 42);
-  EXPECT_EQ(store.RecordAt(2)->values[1], 2);
-  EXPECT_EQ(store.RecordAt(2)->values[70], 0);
-  EXPECT_EQ(store.RecordAt(2)->curves[3].points[7].voltage, 0);
+  EXPECT_EQ(store.ValueAt(1, 1), 1);
+  EXPECT_EQ(store.ValueAt(1, 70), first.values[70]);
+  EXPECT_EQ(store.RecordAt(1).curves[3].points[7].voltage, 8);
+  EXPECT_EQ(store.ValueAt(2, 1), 2);
+  EXPECT_EQ(store.ValueAt(2, 70), 0);
+  EXPECT_EQ(store.RecordAt(2).curves[3].points[7].voltage, 0);
 }
 
 }  // namespace

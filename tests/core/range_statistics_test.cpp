@@ -6,17 +6,21 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/core/frame_fixture.h"
+
 namespace zk5 {
 namespace {
 
-constexpr int kChannel = 5;
+constexpr int kChannel = 5;  // OBC temp, from the byte at position 45
 
 // Values with repeats (so the first of equal extremes counts) and negatives.
-double ValueOfRecord(int r) { return std::round(10 * std::sin(r * 0.7)) - 2; }
+FrameBytes FrameOfRecord(int r) {
+  return fixtures::FrameWith({{45, static_cast<std::uint8_t>(76 + std::lround(10 * std::sin(r * 0.7)))}});
+}
 
 RecordStore StoreOf(int records) {
   RecordStore store;
-  for (int r = 1; r <= records; ++r) store.AppendRecord().values[kChannel] = ValueOfRecord(r);
+  for (int r = 1; r <= records; ++r) fixtures::AppendRecordOf(store, FrameOfRecord(r));
   return store;
 }
 
@@ -25,7 +29,7 @@ RangeStatistics Direct(const RecordStore& store, const std::vector<int>& records
   RangeStatistics expected;
   double sum = 0;
   for (const int r : records) {
-    const double value = store.RecordAt(r)->values[kChannel];
+    const double value = store.ValueAt(r, kChannel);
     if (expected.count == 0 || value < expected.minimum) expected.minimum = value, expected.minimum_record = r;
     if (expected.count == 0 || value > expected.maximum) expected.maximum = value, expected.maximum_record = r;
     ++expected.count;
@@ -33,7 +37,7 @@ RangeStatistics Direct(const RecordStore& store, const std::vector<int>& records
   }
   expected.mean = sum / expected.count;
   expected.last_record = last_record;
-  expected.last = store.RecordAt(last_record)->values[kChannel];
+  expected.last = store.ValueAt(last_record, kChannel);
   return expected;
 }
 
@@ -81,18 +85,14 @@ TEST(RangeStatistics, AnEmptyRangeHasNoStatistics) {
 TEST(RangeStatistics, OverTimesTakesTheRecordsReceivedInTheRangeAndTheLatestAsLast) {
   const auto time_of = [](int r) -> std::int64_t { return r % 7 == 0 ? kUnknownTime : 1000 * ((r * 37) % 50); };
   RecordStore store;
-  for (int r = 1; r <= 60; ++r) {
-    TelemetryRecord& record = store.AppendRecord();
-    record.values[kChannel] = ValueOfRecord(r);
-    record.received_ms = time_of(r);
-  }
+  for (int r = 1; r <= 60; ++r) fixtures::AppendRecordOf(store, FrameOfRecord(r), time_of(r));
   // In time order, the records with a time, of equal times the lower first.
   const ChannelSeries series = ChannelSeriesOf(store, kChannel, SeriesKey::kReceptionTime);
   ASSERT_EQ(series.records.size(), 60u - 8);
   for (std::size_t i = 0; i < series.records.size(); ++i) {
     const int r = series.records[i];
     EXPECT_EQ(series.keys[i], time_of(r) / 1000.0);
-    EXPECT_EQ(series.values[i], ValueOfRecord(r));
+    EXPECT_EQ(series.values[i], store.ValueAt(r, kChannel));
     if (i > 0) {
       EXPECT_TRUE(series.keys[i - 1] < series.keys[i] || series.records[i - 1] < r) << r;
     }

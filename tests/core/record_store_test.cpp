@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "core/experiment_decoder.h"
+#include "tests/core/frame_fixture.h"
+
 namespace zk5 {
 namespace {
 
-bool IsAllZero(const TelemetryRecord& record) {
-  for (double v : record.values) {
-    if (v != 0) return false;
+using fixtures::AppendRecordOf;
+using fixtures::CounterFrame;
+using fixtures::FrameFilledWith;
+
+bool HasNoExperimentData(const TelemetryRecord& record) {
+  for (int c = 70; c < kChannelCount; ++c) {
+    if (record.values[c] != 0) return false;
   }
   for (const IvCurve& curve : record.curves) {
     for (const IvPoint& point : curve.points) {
@@ -17,66 +24,78 @@ bool IsAllZero(const TelemetryRecord& record) {
   return true;
 }
 
-void Scribble(TelemetryRecord& record, double value) {
-  record.values.fill(value);
-  for (IvCurve& curve : record.curves) curve.points.fill({static_cast<float>(value), 1.0f});
-}
-
 TEST(RecordStore, EmptyStoreHasNoRecords) {
   RecordStore store;
   EXPECT_EQ(store.RecordCount(), 0);
-  EXPECT_EQ(store.LatestRecord(), nullptr);
-  for (int i : {-1, 0, 1, 10000, 10001}) EXPECT_EQ(store.RecordAt(i), nullptr) << i;
+  EXPECT_EQ(store.LatestExperiment(), nullptr);
+  for (int i : {-1, 0, 1, 10000, 10001}) EXPECT_FALSE(store.HasRecord(i)) << i;
 }
 
 TEST(RecordStore, AppendNumbersRecordsFromOne) {
   RecordStore store;
-  store.AppendRecord().values[0] = 1;
-  store.AppendRecord().values[0] = 2;
+  AppendRecordOf(store, CounterFrame(1));
+  AppendRecordOf(store, CounterFrame(2));
   EXPECT_EQ(store.RecordCount(), 2);
-  EXPECT_EQ(store.LatestRecord(), store.RecordAt(2));
-  EXPECT_EQ(store.RecordAt(1)->values[0], 1);
-  EXPECT_EQ(store.RecordAt(2)->values[0], 2);
-  EXPECT_EQ(store.RecordAt(0), nullptr);
-  EXPECT_EQ(store.RecordAt(3), nullptr);
+  EXPECT_EQ(store.RecordAt(1).values[1], 1);
+  EXPECT_EQ(store.RecordAt(2).values[1], 2);
+  EXPECT_FALSE(store.HasRecord(0));
+  EXPECT_TRUE(store.HasRecord(2));
+  EXPECT_FALSE(store.HasRecord(3));
 }
 
-TEST(RecordStore, ResetForgetsRecordsAndReusedSlotsStartAtZero) {
+// A channel read alone is the same double as the channel of the whole record.
+TEST(RecordStore, ValueAtIsTheRecordsValue) {
   RecordStore store;
-  Scribble(store.AppendRecord(), 7);
-  Scribble(store.AppendRecord(), 8);
+  for (const int byte : {0x00, 0x5A, 0xA5, 0xFF}) {
+    AppendRecordOf(store, FrameFilledWith(static_cast<std::uint8_t>(byte)));
+    DecodeExperiment(FrameFilledWith(static_cast<std::uint8_t>(byte)), store);
+  }
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    const TelemetryRecord record = store.RecordAt(r);
+    for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(store.ValueAt(r, c), record.values[c]) << r << " " << c;
+  }
+}
+
+TEST(RecordStore, ResetForgetsRecordsAndNewRecordsStartAtZero) {
+  RecordStore store;
+  AppendRecordOf(store, FrameFilledWith(7), 1234);
+  DecodeExperiment(FrameFilledWith(7), store);
+  AppendRecordOf(store, FrameFilledWith(8), 5678);
+  DecodeExperiment(FrameFilledWith(8), store);
   store.ResetRecordStore();
   EXPECT_EQ(store.RecordCount(), 0);
-  EXPECT_EQ(store.LatestRecord(), nullptr);
-  EXPECT_EQ(store.RecordAt(1), nullptr);
+  EXPECT_EQ(store.LatestExperiment(), nullptr);
+  EXPECT_FALSE(store.HasRecord(1));
 
-  EXPECT_TRUE(IsAllZero(store.AppendRecord()));
-  EXPECT_EQ(store.RecordAt(2), nullptr);
+  AppendRecordOf(store, CounterFrame(9));
+  EXPECT_EQ(store.RecordAt(1).values[1], 9);
+  EXPECT_TRUE(HasNoExperimentData(store.RecordAt(1)));
+  EXPECT_EQ(store.ReceivedMsAt(1), kUnknownTime);
+  EXPECT_FALSE(store.HasRecord(2));
 }
 
-TEST(RecordStore, AppendedRecordHasNoReceptionTimeAlsoInASlotThatHadOne) {
+TEST(RecordStore, KeepsTheReceptionTimeGivenAlsoTheFirstMillisecond) {
   RecordStore store;
-  store.AppendRecord().received_ms = 0;  // 1970-01-01T00:00:00Z, a time like any other
-  EXPECT_TRUE(store.RecordAt(1)->HasReceptionTime());
-  store.ResetRecordStore();
-  const TelemetryRecord& reused = store.AppendRecord();
-  EXPECT_FALSE(reused.HasReceptionTime());
-  EXPECT_EQ(reused.received_ms, kUnknownTime);
+  AppendRecordOf(store, CounterFrame(1), 0);  // 1970-01-01T00:00:00Z, a time like any other
+  AppendRecordOf(store, CounterFrame(2));
+  EXPECT_TRUE(store.RecordAt(1).HasReceptionTime());
+  EXPECT_EQ(store.ReceivedMsAt(1), 0);
+  EXPECT_FALSE(store.RecordAt(2).HasReceptionTime());
 }
 
-TEST(RecordStore, KeepsEveryRecordBeyondTenThousandWithoutMovingAny) {
+// Far beyond one chunk of memory, and again after a reset gave it back.
+TEST(RecordStore, KeepsEveryRecordOfALargeStore) {
   RecordStore store;
-  const TelemetryRecord* first = &store.AppendRecord();
-  constexpr int kRecords = 30017;
-  for (int i = 2; i <= kRecords; ++i) store.AppendRecord().values[1] = i;
-
-  ASSERT_EQ(store.RecordCount(), kRecords);
-  EXPECT_EQ(store.RecordAt(1), first);
-  for (int i : {2, 10000, 10001, 10240, 10241, kRecords}) {
-    ASSERT_NE(store.RecordAt(i), nullptr) << i;
-    EXPECT_EQ(store.RecordAt(i)->values[1], i);
+  constexpr int kRecords = 130'017;
+  for (int round = 0; round < 2; ++round) {
+    store.ResetRecordStore();
+    for (int i = 1; i <= kRecords; ++i) AppendRecordOf(store, CounterFrame(i % 65536), i);
+    ASSERT_EQ(store.RecordCount(), kRecords);
+    for (int i = 1; i <= kRecords; ++i) {
+      ASSERT_EQ(store.ValueAt(i, 1), i % 65536) << i;
+      ASSERT_EQ(store.ReceivedMsAt(i), i) << i;
+    }
   }
-  EXPECT_EQ(store.LatestRecord(), store.RecordAt(kRecords));
 }
 
 }  // namespace

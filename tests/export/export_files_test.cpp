@@ -40,12 +40,16 @@ std::string ReadFile(const std::string& path) {
 
 RecordStore ThreeRecords() {
   RecordStore store;
-  for (int r = 0; r < 3; ++r) DecodeHousekeeping(fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 100)), store);
-  TelemetryRecord& first = *store.LatestRecord();
-  first.values[0] = 12;
-  first.values[1] = 3456;
-  first.values[2] = 7;
-  first.values[3] = 8.232;
+  for (int r = 0; r < 2; ++r) DecodeHousekeeping(fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 100)), store);
+  FrameBytes third = fixtures::FrameFilledWith(200);
+  third.Set(17, 12);  // channel 0: 12
+  third.Set(18, 0);
+  third.Set(19, 0x80);  // channel 1: 3456
+  third.Set(20, 0x0D);
+  third.Set(21, 7 * 4);  // channel 2: 7, from bits 2-13
+  third.Set(22, 0);
+  third.Set(43, 168);  // channel 3: 168 x 0.049 V
+  DecodeHousekeeping(third, store);
   return store;
 }
 
@@ -53,8 +57,10 @@ RecordStore ThreeRecords() {
 RecordStore ManyRecords(int count) {
   RecordStore store;
   for (int r = 1; r <= count; ++r) {
-    DecodeHousekeeping(fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 37)), store);
-    store.LatestRecord()->values[1] = r;
+    FrameBytes frame = fixtures::FrameFilledWith(static_cast<std::uint8_t>(r * 37));
+    frame.Set(19, static_cast<std::uint8_t>(r & 0xFF));  // channel 1 holds r
+    frame.Set(20, static_cast<std::uint8_t>(r >> 8));
+    DecodeHousekeeping(frame, store);
   }
   return store;
 }
@@ -65,7 +71,7 @@ std::string WholeTable(const RecordStore& store, std::string_view separator) {
   for (const std::string& name : ChannelTableNames()) text += name + ";";
   text += "\r\n";
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    for (const double value : store.RecordAt(r)->values) text += FormatFixed2(value, separator) + ";";
+    for (const double value : store.RecordAt(r).values) text += FormatFixed2(value, separator) + ";";
     text += "\r\n";
   }
   return text;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/core/frame_fixture.h"
+
 namespace zk5 {
 namespace {
 
@@ -71,14 +73,14 @@ TEST(AppendInfluxLine, ValuesThatAreNoFiniteNumberAreLeftOut) {
 TEST(InfluxLinesOf, RecordsWithoutATimeAreCountedNotWritten) {
   RecordStore store;
   for (const std::int64_t time : {std::int64_t{1000}, kUnknownTime, std::int64_t{3000}, kUnknownTime}) {
-    store.AppendRecord() = TimedRecord(time);
+    fixtures::AppendRecordOf(store, fixtures::FrameFilledWith(0x5A), time);
   }
   const InfluxText text = InfluxLinesOf(store, {"satnogs", ""});
   EXPECT_EQ(text.line_count, 2);
   EXPECT_EQ(text.untimed_records, 2);
   std::string expected;
-  AppendInfluxLine(*store.RecordAt(1), {"satnogs", ""}, expected);
-  AppendInfluxLine(*store.RecordAt(3), {"satnogs", ""}, expected);
+  AppendInfluxLine(store.RecordAt(1), {"satnogs", ""}, expected);
+  AppendInfluxLine(store.RecordAt(3), {"satnogs", ""}, expected);
   EXPECT_EQ(text.lines, expected);
 }
 

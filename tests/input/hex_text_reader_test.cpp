@@ -105,8 +105,8 @@ TEST(ReadHexTextCapture, BlankLinesAreNotFrames) {
   std::vector<char> buffer;
   ASSERT_TRUE(ReadHexTextCapture(dir.Write("pass.txt", text), store, listener, buffer));
   ASSERT_EQ(store.RecordCount(), 1);
-  EXPECT_EQ(store.RecordAt(1)->curves[0].points[0].current, 100);
-  EXPECT_EQ(store.RecordAt(1)->values[1], 20 * 256 + 19);
+  EXPECT_EQ(store.RecordAt(1).curves[0].points[0].current, 100);
+  EXPECT_EQ(store.ValueAt(1, 1), 20 * 256 + 19);
 }
 
 TEST(ReadHexTextCapture, EmptyFileGivesNoRecordButFinishes) {

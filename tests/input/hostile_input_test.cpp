@@ -141,7 +141,7 @@ TEST(HostileInput, HexLineOfTenMegabytesWithoutALineEnd) {
   session.LoadCaptureBatch(CaptureKind::kHexText, {path}, listener);
   ASSERT_EQ(session.Store().RecordCount(), 1);
   // The long line is an experiment frame of bytes 0x77 for the one record.
-  EXPECT_EQ(session.Store().RecordAt(1)->curves[0].points[0].current, 4 * 0x77);
+  EXPECT_EQ(session.Store().RecordAt(1).curves[0].points[0].current, 4 * 0x77);
   EXPECT_EQ(listener.finished, 1);
 }
 

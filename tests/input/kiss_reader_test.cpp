@@ -132,8 +132,8 @@ TEST(ReadKissCapture, HousekeepingFrameWithEscapedBytes) {
   EXPECT_EQ(load->listener.accepted[0].log_line.substr(0, 30), "A8 98 9A 40 40 40 60 B4 84 A4 ");
   EXPECT_EQ(load->listener.accepted[0].log_line.substr(48, 9), "C0 DB 42 ");
   ASSERT_EQ(load->store.RecordCount(), 1);
-  EXPECT_EQ(load->store.RecordAt(1)->values[0], 0xDB * 256 + 0xC0);
-  EXPECT_EQ(load->store.RecordAt(1)->values[69], 0x12);
+  EXPECT_EQ(load->store.ValueAt(1, 0), 0xDB * 256 + 0xC0);
+  EXPECT_EQ(load->store.ValueAt(1, 69), 0x12);
   EXPECT_EQ(load->listener.finished, 1);
 }
 
@@ -144,7 +144,7 @@ TEST(ReadKissCapture, ShortFrameIsDecodedFromItsOwnBytesOnly) {
   const auto load = ReadKissBytes(bytes);
 
   ASSERT_EQ(load->store.RecordCount(), 1);
-  const TelemetryRecord& record = *load->store.RecordAt(1);
+  const TelemetryRecord record = load->store.RecordAt(1);
   EXPECT_EQ(record.curves[0].points[0].current, 4 * 0x42);
   EXPECT_EQ(record.curves[0].points[1].current, 4 * 0x42);
   EXPECT_EQ(record.curves[0].points[1].voltage, 0);  // where the closing FEND would have stood
@@ -294,8 +294,8 @@ TEST(KissStream, BlockTimeGoesToEveryFrameEndingInTheBlock) {
   kiss.Feed(std::span(second).first(60), kLater + 1);
   kiss.Feed(std::span(second).subspan(60), kLater + 2);  // the second frame ends here
   ASSERT_EQ(store.RecordCount(), 2);
-  EXPECT_EQ(store.RecordAt(1)->received_ms, kLater);
-  EXPECT_EQ(store.RecordAt(2)->received_ms, kLater + 2);
+  EXPECT_EQ(store.ReceivedMsAt(1), kLater);
+  EXPECT_EQ(store.ReceivedMsAt(2), kLater + 2);
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ TEST(ForEachSatelliteFrame, GivesTheSatellitesFramesWithTheirTimes) {
   bytes += KissFrame(pass.frames[0]);
   AppendKissTimestamp(kTime + 1, bytes);
   bytes += KissFrame(std::vector<std::uint8_t>(30, 0x41));  // another station's: its time goes with it
-  bytes += KissFrame(pass.frames[1]);                         // no timestamp before it
+  bytes += KissFrame(pass.frames[1]);                       // no timestamp before it
   AppendKissTimestamp(kTime + 2, bytes);
   bytes += KissFrame(pass.frames[2]);
   TempDir dir;

@@ -21,11 +21,19 @@ inline void DecodeFrames(const std::vector<std::vector<std::uint8_t>>& frames, R
   }
 }
 
-inline void ExpectSameRecords(const RecordStore& actual, const RecordStore& expected) {
-  ASSERT_EQ(actual.RecordCount(), expected.RecordCount());
-  for (int r = 1; r <= expected.RecordCount(); ++r) {
-    const TelemetryRecord& a = *actual.RecordAt(r);
-    const TelemetryRecord& e = *expected.RecordAt(r);
+inline std::vector<TelemetryRecord> RecordsOf(const RecordStore& store) {
+  std::vector<TelemetryRecord> records;
+  for (int r = 1; r <= store.RecordCount(); ++r) records.push_back(store.RecordAt(r));
+  return records;
+}
+
+inline void ExpectSameRecords(const std::vector<TelemetryRecord>& actual,
+                              const std::vector<TelemetryRecord>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const TelemetryRecord& a = actual[i];
+    const TelemetryRecord& e = expected[i];
+    const std::size_t r = i + 1;
     for (int c = 0; c < kChannelCount; ++c) {
       ASSERT_EQ(a.values[c], e.values[c]) << "record " << r << " channel " << c;
     }
@@ -38,9 +46,13 @@ inline void ExpectSameRecords(const RecordStore& actual, const RecordStore& expe
   }
 }
 
+inline void ExpectSameRecords(const RecordStore& actual, const RecordStore& expected) {
+  ExpectSameRecords(RecordsOf(actual), RecordsOf(expected));
+}
+
 inline std::vector<std::int64_t> ReceptionTimes(const RecordStore& store) {
   std::vector<std::int64_t> times;
-  for (int r = 1; r <= store.RecordCount(); ++r) times.push_back(store.RecordAt(r)->received_ms);
+  for (int r = 1; r <= store.RecordCount(); ++r) times.push_back(store.ReceivedMsAt(r));
   return times;
 }
 

@@ -51,9 +51,7 @@ struct LimitsWindow {
     return window->findChild<QLineEdit*>(ControlName("Text1", channel))->palette().color(QPalette::Base);
   }
   QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
-  double Value(int record, int channel) const {
-    return window->Session().Store().RecordAt(record)->values[static_cast<std::size_t>(channel)];
-  }
+  double Value(int record, int channel) const { return window->Session().Store().ValueAt(record, channel); }
 
   TempDir dir;
   std::unique_ptr<MainWindow> window;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/range_statistics.h"
+#include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
@@ -169,7 +170,7 @@ TEST(ChartNavigation, TheYAxisFollowsTheVisibleRecordsUntilTheUserZoomsIt) {
 // The count and the records of the first minimum and maximum, record by record.
 RangeStatistics DirectStatistics(const RecordStore& store, int channel, int first, int last) {
   RangeStatistics stats;
-  const auto value = [&](int r) { return store.RecordAt(r)->values[static_cast<std::size_t>(channel)]; };
+  const auto value = [&](int r) { return store.ValueAt(r, channel); };
   stats.minimum_record = stats.maximum_record = first;
   for (int r = first; r <= last; ++r) {
     if (value(r) < value(stats.minimum_record)) stats.minimum_record = r;
@@ -214,7 +215,8 @@ TEST(ChartNavigation, AZoomIntoManyRecordsDrawsSingleBarsAndLabelsTheirNumbers) 
   HistoryChart chart(&frame);
   user::ShowForInput(frame);
   RecordStore store;
-  for (int r = 1; r <= 1'000'000; ++r) store.AppendRecord().values[1] = 5;
+  const FrameBytes five = fixtures::CounterFrame(5);
+  for (int r = 1; r <= 1'000'000; ++r) fixtures::AppendRecordOf(store, five);
   chart.ChartChannelHistory(1, store);
   QCustomPlot* plot = chart.Plot();
   const double mid = plot->axisRect()->rect().center().x();

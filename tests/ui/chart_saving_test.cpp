@@ -88,7 +88,7 @@ TEST(ChartSaving, SavesTheVisibleRecordsValuesAsCsv) {
 
   std::string expected = "record;time (UTC);packet counter;\r\n";
   for (int r = 41; r <= 75; ++r)
-    expected += std::to_string(r) + ";;" + FormatFixed2(store.RecordAt(r)->values[1], ".") + ";\r\n";
+    expected += std::to_string(r) + ";;" + FormatFixed2(store.ValueAt(r, 1), ".") + ";\r\n";
   QFile csv(w.target_path);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(csv.readAll().toStdString(), expected);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
@@ -50,7 +51,7 @@ struct LoadedWindow {
     ASSERT_EQ(Chart().RowCount(), store.RecordCount());
     for (int r = 1; r <= store.RecordCount(); ++r) {
       EXPECT_EQ(Chart().RowKey(r), r);
-      EXPECT_EQ(Chart().RowValue(r), store.RecordAt(r)->values[static_cast<std::size_t>(channel)]) << r;
+      EXPECT_EQ(Chart().RowValue(r), store.ValueAt(r, channel)) << r;
     }
   }
 
@@ -98,7 +99,8 @@ TEST(HistoryChart, ThousandsOfBarsLeaveNoGapsAndFollowTheirValues) {
   frame.resize(705, 305);
   HistoryChart chart(&frame);
   RecordStore store;
-  for (int r = 1; r <= 5000; ++r) store.AppendRecord().values[1] = r;  // far more bars than pixel columns
+  for (int r = 1; r <= 5000; ++r)
+    fixtures::AppendRecordOf(store, fixtures::CounterFrame(r));  // far more bars than pixel columns
   chart.ChartChannelHistory(1, store);
   QCustomPlot* plot = chart.Plot();
   const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
@@ -126,9 +128,9 @@ struct BareChart {
   }
 
   // Charts `records` records whose channel 1 holds `value`, and draws them.
-  QCustomPlot* Drawn(int records, double value) {
+  QCustomPlot* Drawn(int records, int value) {
     RecordStore store;
-    for (int r = 1; r <= records; ++r) store.AppendRecord().values[1] = value;
+    for (int r = 1; r <= records; ++r) fixtures::AppendRecordOf(store, fixtures::CounterFrame(value));
     chart.ChartChannelHistory(1, store);
     chart.Plot()->replot();
     return chart.Plot();
@@ -241,10 +243,10 @@ TEST(HistoryChart, RecordLabelsFollowTheAxisWhenTheValueLabelsWiden) {
     SCOPED_TRACE(records);
     BareChart narrow_first;
     narrow_first.Drawn(records, 7);
-    const QCustomPlot* widened = narrow_first.Drawn(records, 1e12);
+    const QCustomPlot* widened = narrow_first.Drawn(records, 65535);
     BareChart wide_only;
-    wide_only.Drawn(records, 1e12);
-    const QCustomPlot* settled = wide_only.Drawn(records, 1e12);
+    wide_only.Drawn(records, 65535);
+    const QCustomPlot* settled = wide_only.Drawn(records, 65535);
     ASSERT_EQ(widened->axisRect()->rect(), settled->axisRect()->rect());
     EXPECT_EQ(widened->xAxis->tickVectorLabels(), settled->xAxis->tickVectorLabels());
   }

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "input/configuration_file.h"
 #include "export/number_format.h"
+#include "input/configuration_file.h"
 #include "input/kiss_reader.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
@@ -182,7 +182,7 @@ TEST(LiveWindow, FramesArrivingDuringACsvExportWaitUntilTheTableIsWritten) {
   w.TncSends(PassBytes(30'000, 12));
   ASSERT_TRUE(w.WaitForCounter("#30000 / 30000"));
   const RecordStore& store = w.window->Session().Store();
-  const double tfsc_before = store.RecordAt(30'000)->values[70];
+  const double tfsc_before = store.ValueAt(30'000, 70);
 
   const GeneratedCapture other = GenerateCapture({.kind = CaptureKind::kKiss, .seed = 13});
   QTimer::singleShot(0, [&] { w.TncSends(KissFrame(other.frames[1])); });
@@ -195,7 +195,7 @@ TEST(LiveWindow, FramesArrivingDuringACsvExportWaitUntilTheTableIsWritten) {
   ASSERT_EQ(lines.size(), 1 + 30'000 + 1);  // the last line end leaves an empty piece
   EXPECT_EQ(lines[30'000].split(';')[70].toStdString(), FormatFixed2(tfsc_before, LocaleDecimalSeparator()));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return store.RecordAt(30'000)->values[70] != tfsc_before; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store.ValueAt(30'000, 70) != tfsc_before; }, 5000));
 }
 
 // A TNC in a process of its own that sends a capture as fast as the link takes it.

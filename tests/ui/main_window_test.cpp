@@ -93,7 +93,7 @@ std::string Capture(const TempDir& dir, const std::string& name, int records, st
 }
 
 std::string PanelText(const RecordStore& store, int record, int channel) {
-  return FormatPanelValue(channel, store.RecordAt(record)->values[static_cast<std::size_t>(channel)], ".");
+  return FormatPanelValue(channel, store.ValueAt(record, channel), ".");
 }
 
 TEST(MainWindow, StartsEmptyWithTheChannelTableApplied) {

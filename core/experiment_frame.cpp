@@ -1,6 +1,4 @@
-#include "core/experiment_decoder.h"
-
-#include <array>
+#include "core/experiment_frame.h"
 
 namespace zk5 {
 namespace {
@@ -20,36 +18,36 @@ namespace {
 constexpr int kFirstCurvePosition = 22;
 constexpr int kCurveBytes = 2 * kIvPointCount;
 constexpr int kFirstTemperaturePosition = 86;
-constexpr int kFirstTemperatureChannel = 70;
 constexpr std::array<double, kIvCurveCount> kTemperatureFactors{1.389, 1.492, 1.445, 1.445};
 constexpr double kTemperatureOffset = 235;
 
-IvCurve ReadCurve(const FrameBytes& b, int first_position) {
-  IvCurve curve;
-  for (int p = 0; p < kIvPointCount; ++p) {
-    const int position = first_position + 2 * p;
-    curve.points[p].current = static_cast<float>(4 * b(position));
-    curve.points[p].voltage = static_cast<float>(8 * b(position + 1));
-  }
-  return curve;
-}
-
 }  // namespace
 
-void DecodeExperiment(const FrameBytes& frame, RecordStore& store) {
-  TelemetryRecord* record = store.LatestRecord();
-  if (record == nullptr) return;
-
+void WriteExperimentFrame(const FrameBytes& frame, ExperimentBytes& bytes) {
+  for (int i = 0; i < static_cast<int>(bytes.curves.size()); ++i) {
+    bytes.curves[i] = static_cast<std::uint8_t>(frame(kFirstCurvePosition + i));
+  }
   for (int j = 0; j < kIvCurveCount; ++j) {
     const int x = frame(kFirstTemperaturePosition + j);
-    if (x != 0) {
-      record->values[kFirstTemperatureChannel + j] =
-          static_cast<double>(x) * kTemperatureFactors[j] - kTemperatureOffset;
-    }
+    if (x != 0) bytes.temperatures[j] = static_cast<std::uint8_t>(x);
   }
-  for (int c = 0; c < kIvCurveCount; ++c) {
-    record->curves[c] = ReadCurve(frame, kFirstCurvePosition + c * kCurveBytes);
+}
+
+double TemperatureValue(const ExperimentBytes& bytes, int panel) {
+  const int x = bytes.temperatures[panel];
+  if (x == 0) return 0;
+  return static_cast<double>(x) * kTemperatureFactors[panel] - kTemperatureOffset;
+}
+
+IvCurve CurveOf(const ExperimentBytes& bytes, int panel) {
+  IvCurve curve;
+  const std::uint8_t* point = &bytes.curves[panel * kCurveBytes];
+  for (IvPoint& p : curve.points) {
+    p.current = static_cast<float>(4 * point[0]);
+    p.voltage = static_cast<float>(8 * point[1]);
+    point += 2;
   }
+  return curve;
 }
 
 }  // namespace zk5

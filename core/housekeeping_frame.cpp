@@ -1,4 +1,4 @@
-#include "core/housekeeping_decoder.h"
+#include "core/housekeeping_frame.h"
 
 #include <array>
 #include <cstdint>
@@ -6,8 +6,6 @@
 
 namespace zk5 {
 namespace {
-
-using ChannelValues = std::array<double, kChannelCount>;
 
 // Housekeeping frame layout, positions as in FrameBytes (information field
 // from position 17):
@@ -66,15 +64,15 @@ constexpr bool LayoutCoversChannels0To69() {
     if (s.first_channel != next) return false;
     next += s.channel_count;
   }
-  return next == 70;
+  return next == kHousekeepingChannelCount;
 }
 static_assert(LayoutCoversChannels0To69());
 
-constexpr std::int32_t WordLE(const FrameBytes& b, int p) { return b(p + 1) * 256 + b(p); }
+constexpr std::int32_t WordLE(const HousekeepingBytes& b, int p) { return b(p + 1) * 256 + b(p); }
 
 // Field k (0..17) of block A starting at position `start`. Four 10-bit fields
 // fill five bytes.
-constexpr std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
+constexpr std::int32_t BlockA10(const HousekeepingBytes& b, int start, int k) {
   const int n = start + 5 * (k / 4);
   switch (k % 4) {
     case 0:
@@ -90,13 +88,13 @@ constexpr std::int32_t BlockA10(const FrameBytes& b, int start, int k) {
 
 // Q1..Q4 (q = 0..3) of a block B starting at position `start`. Two 12-bit
 // fields fill three bytes.
-constexpr std::int32_t BlockB12(const FrameBytes& b, int start, int q) {
+constexpr std::int32_t BlockB12(const HousekeepingBytes& b, int start, int q) {
   const int n = start + 3 * (q / 2);
   if (q % 2 == 0) return b(n) * 16 + (b(n + 1) >> 4);
   return (b(n + 1) & 0x0F) * 256 + b(n + 2);
 }
 
-constexpr std::int32_t RawField(const FrameBytes& b, const Segment& s, int i) {
+constexpr std::int32_t RawField(const HousekeepingBytes& b, const Segment& s, int i) {
   switch (s.field) {
     case Field::kWordLE:
       return WordLE(b, s.first_position + 2 * i);
@@ -148,27 +146,48 @@ double Calibrated(std::int32_t raw) {
   }
 }
 
+constexpr Segment SegmentOf(int channel) {
+  for (const Segment& s : kLayout) {
+    if (channel < s.first_channel + s.channel_count) return s;
+  }
+  return kLayout.back();
+}
+
 // The tables are expanded at compile time: every channel becomes straight-line
 // code reading its bytes and applying its calibration, with no loop, switch or
 // call left at run time.
-template <Segment kSegment, int... kIndex>
-void DecodeSegment(const FrameBytes& b, ChannelValues& values, std::integer_sequence<int, kIndex...>) {
-  ((values[kSegment.first_channel + kIndex] =
-        Calibrated<kSegment.first_channel + kIndex>(RawField(b, kSegment, kIndex))),
-   ...);
+template <int kChannel>
+double ChannelValue(const HousekeepingBytes& b) {
+  constexpr Segment kSegment = SegmentOf(kChannel);
+  return Calibrated<kChannel>(RawField(b, kSegment, kChannel - kSegment.first_channel));
 }
 
-template <std::size_t... kSegmentIndex>
-void DecodeSegments(const FrameBytes& b, ChannelValues& values, std::index_sequence<kSegmentIndex...>) {
-  (DecodeSegment<kLayout[kSegmentIndex]>(b, values,
-                                         std::make_integer_sequence<int, kLayout[kSegmentIndex].channel_count>()),
-   ...);
+template <int... kChannel>
+void WriteChannels(const HousekeepingBytes& b, std::array<double, kChannelCount>& values,
+                   std::integer_sequence<int, kChannel...>) {
+  ((values[kChannel] = ChannelValue<kChannel>(b)), ...);
 }
+
+using ChannelReader = double (*)(const HousekeepingBytes&);
+
+template <int... kChannel>
+constexpr std::array<ChannelReader, sizeof...(kChannel)> ChannelReaders(std::integer_sequence<int, kChannel...>) {
+  return {&ChannelValue<kChannel>...};
+}
+
+constexpr auto kChannelReaders = ChannelReaders(std::make_integer_sequence<int, kHousekeepingChannelCount>());
 
 }  // namespace
 
-void DecodeHousekeeping(const FrameBytes& frame, RecordStore& store) {
-  DecodeSegments(frame, store.AppendRecord().values, std::make_index_sequence<kLayout.size()>());
+HousekeepingBytes::HousekeepingBytes(const FrameBytes& frame) {
+  for (int p = kFirstRun; p < kFirstRun + kFirstRunLength; ++p) bytes_[Index(p)] = static_cast<std::uint8_t>(frame(p));
+  for (int p = kSecondRun; p <= 122; ++p) bytes_[Index(p)] = static_cast<std::uint8_t>(frame(p));
 }
+
+void WriteHousekeepingValues(const HousekeepingBytes& bytes, std::array<double, kChannelCount>& values) {
+  WriteChannels(bytes, values, std::make_integer_sequence<int, kHousekeepingChannelCount>());
+}
+
+double HousekeepingValue(const HousekeepingBytes& bytes, int channel) { return kChannelReaders[channel](bytes); }
 
 }  // namespace zk5
