@@ -13,8 +13,8 @@
 //   records (200,000 frames) loads;
 // - batch: a batch of 1,000 files of 10 records against one file of 10,000 records,
 //   and against a batch of 10,000 such files;
-// - window-memory: the peak memory of a window holding 100,000 records, against the records'
-//   own size and the empty program;
+// - window-memory: the peak memory of a window holding 100,000 records, against
+//   1.5 times what its record store holds;
 // - navigation: one navigation step (values and IV plot) and one channel selection
 //   (highlight and chart, drawn) at 100,000 records, against a 60 Hz frame;
 // - window-csv: the window writing the CSV table of 1,000,000 records: the longest gap
@@ -41,7 +41,10 @@
 //   1,000,000 records, each with the y axis following, the statistics of the
 //   visible records and the drawing, against a 60 Hz frame.
 //
+// - window-million: load-gaps, navigation and window-memory at 1,000,000 records.
+//
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
+// `--window` window-million alone,
 // `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode).
 
 #include <qcustomplot.h>
@@ -151,7 +154,7 @@ void DecodeAgainstRead() {
       // The least a decoder that keeps its records must write: as many
       // all-zero records into the same store, without reading anything.
       const int records = session.Store().RecordCount();
-      const HousekeepingBytes zero_frame{FrameBytes()};
+      const FrameBytes zero_frame;
       const double store_ms = MedianMs(21, [&] {
         session.Store().ResetRecordStore();
         for (int i = 0; i < records; ++i) session.Store().AppendRecord(zero_frame, kUnknownTime);
@@ -267,7 +270,7 @@ double LongestGapMs(const std::function<void()>& work) {
   return static_cast<double>(longest) / 1e6;
 }
 
-void LongestStall(const std::string& path) {
+void LongestStall(const std::string& path, int records) {
   MainWindow window;
   window.show();
   window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
@@ -279,9 +282,9 @@ void LongestStall(const std::string& path) {
     load_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
   });
   std::printf(
-      "[load-gaps] 200,000-frame load:          %8.1f ms in all, longest gap between event passes %.1f ms (goal <= "
+      "[load-gaps] load of %9d records:   %8.1f ms in all, longest gap between event passes %.1f ms (goal <= "
       "20)\n",
-      load_ms, longest_ms);
+      records, load_ms, longest_ms);
 }
 
 double CommandMs(const QStringList& arguments) {
@@ -417,7 +420,7 @@ void CommandCsvTable(const char* self, const QStringList& programs) {
   std::filesystem::remove(csv.toStdString());
 }
 
-void StepAndSelection(const std::string& path) {
+void StepAndSelection(const std::string& path, int records) {
   MainWindow window;
   window.show();
   LoadAndDraw(window, path);
@@ -433,9 +436,9 @@ void StepAndSelection(const std::string& path) {
     window.findChild<QCustomPlot*>()->replot();
   });
   std::printf(
-      "[navigation] at 100,000 records:           step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
+      "[navigation] at %9d records:         step %6.2f ms (%.2f of a 60 Hz frame, goal < 0.25)   "
       "selection %6.2f ms (%.2f frames, goal < 1)\n",
-      step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
+      records, step_ms, step_ms / kFrameMs, select_ms, select_ms / kFrameMs);
 }
 
 // A chart of `records` records whose values rise and fall, as in a pass.
@@ -445,7 +448,7 @@ void ChartZoomAndPan(int records) {
   FrameBytes telemetry;
   for (int r = 1; r <= records; ++r) {
     telemetry.Set(kBusVoltagePosition, static_cast<std::uint8_t>(71 + std::lround(20 * std::sin(r * 0.001)) + r % 7));
-    store.AppendRecord(HousekeepingBytes(telemetry), kUnknownTime);
+    store.AppendRecord(telemetry, kUnknownTime);
   }
   QGroupBox frame;
   frame.resize(705, 305);
@@ -519,24 +522,32 @@ void BatchAgainstOneFile() {
   std::filesystem::remove(one);
 }
 
-// Peak resident memory of a fresh process of this program that loads the
-// capture into a window (or only opens the window, for an empty path).
-long PeakKilobytes(const char* self, const std::string& capture) {
+struct WindowMemory {
+  long peak_kb = 0;   // the window program's peak resident memory
+  long store_kb = 0;  // what its record store holds
+};
+
+// A fresh process of this program that loads the capture into a window (or
+// only opens the window, for an empty path).
+WindowMemory PeakKilobytes(const char* self, const std::string& capture) {
   QProcess probe;
   probe.start(self, {"--memory-probe", QString::fromStdString(capture)});
   probe.waitForFinished(-1);
-  return probe.readAllStandardOutput().trimmed().toLong();
+  const QStringList figures = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(' ');
+  return {figures.value(0).toLong(), figures.value(1).toLong()};
 }
 
-void PeakMemory(const char* self, const std::string& path) {
-  const long empty_kb = PeakKilobytes(self, "");
-  const long loaded_kb = PeakKilobytes(self, path);
-  const double records_kb = 100000.0 * sizeof(TelemetryRecord) / 1024;
-  const double limit_kb = 1.5 * records_kb + static_cast<double>(empty_kb);
+// The window's peak against its store's memory and the empty program.
+void PeakMemory(const char* self, const std::string& path, int records) {
+  const long empty_kb = PeakKilobytes(self, "").peak_kb;
+  const WindowMemory loaded = PeakKilobytes(self, path);
+  const double limit_kb = 1.5 * static_cast<double>(loaded.store_kb);
   std::printf(
-      "[window-memory] peak memory, 100,000 records: %ld KiB   empty program %ld KiB   records %.0f KiB   "
-      "ratio to (1.5 x records + empty) %.2f (goal <= 1)\n",
-      loaded_kb, empty_kb, records_kb, static_cast<double>(loaded_kb) / limit_kb);
+      "[window-memory] peak memory, %9d records: %ld KiB = %.0f bytes a record   empty program %ld KiB   store %ld "
+      "KiB   ratio to 1.5 x store %.2f (goal <= 1)   ratio to (1.5 x store + empty) %.2f\n",
+      records, loaded.peak_kb, 1024.0 * static_cast<double>(loaded.peak_kb) / records, empty_kb, loaded.store_kb,
+      static_cast<double>(loaded.peak_kb) / limit_kb,
+      static_cast<double>(loaded.peak_kb) / (limit_kb + static_cast<double>(empty_kb)));
 }
 
 int MemoryProbe(const QString& capture) {
@@ -547,9 +558,19 @@ int MemoryProbe(const QString& capture) {
   // VmHWM, unlike getrusage's maximum, starts afresh with the program.
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) std::printf("%ld\n", std::stol(line.substr(6)));
+    if (line.starts_with("VmHWM:")) std::printf("%ld ", std::stol(line.substr(6)));
   }
+  std::printf("%zu\n", window.Session().Store().MemoryBytes() / 1024);
   return 0;
+}
+
+// The window at a million records: its load, navigation and memory.
+void WindowAtAMillion(const char* self) {
+  const std::string million = WriteCapture(2000000);
+  LongestStall(million, 1000000);
+  StepAndSelection(million, 1000000);
+  PeakMemory(self, million, 1000000);
+  std::filesystem::remove(million);
 }
 
 }  // namespace
@@ -587,6 +608,10 @@ int main(int argc, char* argv[]) {
     for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--window") {
+    zk5::WindowAtAMillion(argv[0]);
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--live") {
     zk5::LiveAgainstFileReader();
     return 0;
@@ -596,11 +621,12 @@ int main(int argc, char* argv[]) {
   const std::string small = zk5::WriteCapture(10000);
   const std::string large = zk5::WriteCapture(200000);  // 100,000 records
   zk5::WindowLoadAgainstCommand(small);
-  zk5::LongestStall(large);
-  zk5::StepAndSelection(large);
+  zk5::LongestStall(large, 100000);
+  zk5::StepAndSelection(large, 100000);
   for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
   zk5::BatchAgainstOneFile();
-  zk5::PeakMemory(argv[0], large);
+  zk5::PeakMemory(argv[0], large, 100000);
+  zk5::WindowAtAMillion(argv[0]);
   csv_export();
   zk5::CommandCsvTable(argv[0], {ZABREL_DECODE});
   std::filesystem::remove(small);

@@ -25,7 +25,7 @@ inline FrameKind FrameKindOf(std::size_t ax25_bytes) {
 // frame leaves the time of the record it writes into as it is.
 inline void DecodeFrame(FrameKind kind, const FrameBytes& frame, std::int64_t received_ms, RecordStore& store) {
   if (kind == FrameKind::kHousekeeping) {
-    store.AppendRecord(HousekeepingBytes(frame), received_ms);
+    store.AppendRecord(frame, received_ms);
   } else {
     DecodeExperiment(frame, store);
   }

@@ -4,39 +4,29 @@
 // channels 0 to 69 are computed from them.
 
 #include <array>
-#include <cstdint>
 
 #include "core/channel_table.h"
 #include "core/frame_bytes.h"
+#include "core/kept_bytes.h"
 
 namespace zk5 {
 
 inline constexpr int kHousekeepingChannelCount = 70;
 
-// The bytes of a housekeeping frame its channels are read from: positions
-// 17-22 and 43-122. Positions 23-42 feed no channel and are not kept.
-class HousekeepingBytes {
- public:
-  explicit HousekeepingBytes(const FrameBytes& frame);
+// A record keeps positions 17-22 and 43-122 of its housekeeping frame;
+// positions 23-42 feed no channel.
+inline constexpr int kKeptHousekeepingBytes = 86;
 
-  // Byte at frame position p, for p in 17..22 or 43..122.
-  constexpr int operator()(int p) const { return bytes_[Index(p)]; }
-
- private:
-  static constexpr int kFirstRun = 17;   // positions 17-22 ...
-  static constexpr int kSecondRun = 43;  // ... then 43-122
-  static constexpr int kFirstRunLength = 6;
-  static constexpr int kSize = kFirstRunLength + 122 - kSecondRun + 1;
-
-  static constexpr int Index(int p) { return p < kSecondRun ? p - kFirstRun : p - kSecondRun + kFirstRunLength; }
-
-  std::array<std::uint8_t, kSize> bytes_;
-};
+void KeepHousekeepingBytes(const FrameBytes& frame, KeptBytesOut kept);
 
 // Channels 0 to 69 in engineering units, into values[0..69].
-void WriteHousekeepingValues(const HousekeepingBytes& bytes, std::array<double, kChannelCount>& values);
+void WriteHousekeepingValues(KeptBytes kept, std::array<double, kChannelCount>& values);
 
 // One of channels 0 to 69: the same double WriteHousekeepingValues gives it.
-double HousekeepingValue(const HousekeepingBytes& bytes, int channel);
+double HousekeepingValue(KeptBytes kept, int channel);
+
+// The channel's values of `count` records that follow one another from
+// `first` on, into out[0..count-1].
+void WriteHousekeepingColumn(int channel, KeptBytes first, int count, double* out);
 
 }  // namespace zk5

@@ -1,23 +1,26 @@
 #include "core/range_statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace zk5 {
 
 ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key) {
   ChannelSeries series;
-  const auto count = static_cast<std::size_t>(store.RecordCount());
-  series.keys.reserve(count);
-  series.values.reserve(count);
-  series.records.reserve(count);
-  for (int r = 1; r <= store.RecordCount(); ++r) {
+  series.values = store.ChannelColumn(channel);
+  if (key == SeriesKey::kRecordNumber) return series;
+  // Of the records with a reception time, in place.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < series.values.size(); ++i) {
+    const int r = static_cast<int>(i + 1);
     const std::int64_t received_ms = store.ReceivedMsAt(r);
-    if (key == SeriesKey::kReceptionTime && received_ms == kUnknownTime) continue;
-    series.keys.push_back(key == SeriesKey::kReceptionTime ? static_cast<double>(received_ms) / 1000 : r);
-    series.values.push_back(store.ValueAt(r, channel));
+    if (received_ms == kUnknownTime) continue;
+    series.keys.push_back(static_cast<double>(received_ms) / 1000);
     series.records.push_back(r);
+    series.values[kept++] = series.values[i];
   }
+  series.values.resize(kept);
   if (std::is_sorted(series.keys.begin(), series.keys.end())) return series;
   // Times need not come in order (a batch of captures in any order).
   std::vector<std::size_t> order(series.keys.size());
@@ -33,11 +36,21 @@ ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey k
   return sorted;
 }
 
+std::pair<std::size_t, std::size_t> PositionsBetween(const ChannelSeries& series, double low, double high) {
+  if (series.keys.empty()) {
+    // Key i + 1 at position i.
+    const double size = static_cast<double>(series.size());
+    const double first = std::clamp(std::ceil(low) - 1, 0.0, size);
+    const double end = std::clamp(std::floor(high), first, size);
+    return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+  }
+  const auto first = std::lower_bound(series.keys.begin(), series.keys.end(), low) - series.keys.begin();
+  const auto end = std::upper_bound(series.keys.begin(), series.keys.end(), high) - series.keys.begin();
+  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+}
+
 std::optional<RangeStatistics> StatisticsBetween(const ChannelSeries& series, double low, double high) {
-  const auto begin =
-      static_cast<std::size_t>(std::lower_bound(series.keys.begin(), series.keys.end(), low) - series.keys.begin());
-  const auto end =
-      static_cast<std::size_t>(std::upper_bound(series.keys.begin(), series.keys.end(), high) - series.keys.begin());
+  const auto [begin, end] = PositionsBetween(series, low, high);
   if (begin >= end) return std::nullopt;
   RangeStatistics stats;
   std::size_t minimum = begin;
@@ -51,12 +64,12 @@ std::optional<RangeStatistics> StatisticsBetween(const ChannelSeries& series, do
   }
   stats.count = static_cast<int>(end - begin);
   stats.minimum = series.values[minimum];
-  stats.minimum_record = series.records[minimum];
+  stats.minimum_record = series.RecordOf(minimum);
   stats.maximum = series.values[maximum];
-  stats.maximum_record = series.records[maximum];
+  stats.maximum_record = series.RecordOf(maximum);
   stats.mean = sum / stats.count;
   stats.last = series.values[end - 1];
-  stats.last_record = series.records[end - 1];
+  stats.last_record = series.RecordOf(end - 1);
   return stats;
 }
 

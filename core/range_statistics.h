@@ -4,7 +4,9 @@
 // maximum, mean and last value over a range of that axis, as the history
 // chart shows them for its visible range.
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/record_store.h"
@@ -16,12 +18,22 @@ enum class SeriesKey { kRecordNumber, kReceptionTime };
 // The channel's value in every record, keyed by its record number, or by its
 // reception time in seconds since 1970 (records without a time left out, of
 // equal times the lower record first); ascending keys. Kept side by side in
-// three arrays, so a range of it is read without touching the records.
+// arrays, so a range of it is read without touching the records. Keyed by
+// record number, value i is record i + 1's and its key is i + 1: the keys and
+// records are then not stored (at a million records, 12 MB less).
 struct ChannelSeries {
-  std::vector<double> keys;
   std::vector<double> values;
-  std::vector<int> records;
+  std::vector<double> keys;  // empty when keyed by record number
+  std::vector<int> records;  // empty when keyed by record number
+
+  std::size_t size() const { return values.size(); }
+  double KeyOf(std::size_t i) const { return keys.empty() ? static_cast<double>(i + 1) : keys[i]; }
+  int RecordOf(std::size_t i) const { return records.empty() ? static_cast<int>(i + 1) : records[i]; }
 };
+
+// The positions [first, end) of the values whose keys lie from `low` to
+// `high`, both included.
+std::pair<std::size_t, std::size_t> PositionsBetween(const ChannelSeries& series, double low, double high);
 
 ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key);
 

@@ -1,5 +1,6 @@
 #include "core/record_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -10,28 +11,17 @@
 namespace zk5 {
 namespace {
 
-constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-
 #if defined(__unix__)
 
-// `bytes` of zeroed memory aligned to a huge page, so the system can back all
-// of it with huge pages: a fault then maps 2 MiB at once instead of 4 KiB,
-// which is most of what filling a large store costs. Mapped with a huge page
-// to spare, and the unaligned ends given back.
+// Chunks are mapped straight from the system, not taken from the heap, so
+// that a reset surely gives their memory back. Fresh pages come zeroed by the
+// system and are written once, when records arrive. (Huge pages were tried:
+// with the system's usual setting they are made on the first touch, by
+// compacting memory, which stalled a load for tens of milliseconds a chunk
+// and made it slower in all.)
 void* MapChunk(std::size_t bytes) {
-  const std::size_t mapped_bytes = bytes + kHugePageBytes;
-  void* mapped = mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  if (aligned != start) munmap(mapped, aligned - start);
-  const std::uintptr_t aligned_end = aligned + bytes;
-  const std::uintptr_t mapped_end = start + mapped_bytes;
-  if (mapped_end != aligned_end) munmap(reinterpret_cast<void*>(aligned_end), mapped_end - aligned_end);
-  void* chunk = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  madvise(chunk, bytes, MADV_HUGEPAGE);
-#endif
+  void* chunk = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (chunk == MAP_FAILED) throw std::bad_alloc();
   return chunk;
 }
 
@@ -39,55 +29,86 @@ void UnmapChunk(void* chunk, std::size_t bytes) { munmap(chunk, bytes); }
 
 #else
 
-void* MapChunk(std::size_t bytes) { return ::operator new (bytes, std::align_val_t{kHugePageBytes}); }
+void* MapChunk(std::size_t bytes) { return ::operator new(bytes); }
 
-void UnmapChunk(void* chunk, std::size_t) { ::operator delete (chunk, std::align_val_t{kHugePageBytes}); }
+void UnmapChunk(void* chunk, std::size_t) { ::operator delete(chunk); }
 
 #endif
 
 }  // namespace
 
-RecordStore::Chunk::Chunk() : records_(static_cast<StoredRecord*>(MapChunk(kChunkBytes))) {}
+RecordStore::Chunk::Chunk() : memory_(static_cast<std::uint8_t*>(MapChunk(kChunkBytes))) {}
 
-RecordStore::Chunk::Chunk(Chunk&& other) noexcept : records_(other.records_) { other.records_ = nullptr; }
+RecordStore::Chunk::Chunk(Chunk&& other) noexcept : memory_(other.memory_) { other.memory_ = nullptr; }
 
 RecordStore::Chunk::~Chunk() {
-  if (records_ != nullptr) UnmapChunk(records_, kChunkBytes);
+  if (memory_ != nullptr) UnmapChunk(memory_, kChunkBytes);
 }
 
 TelemetryRecord RecordStore::RecordAt(int i) const {
-  const StoredRecord& stored = Slot(i);
+  const Place at = PlaceOf(i);
   TelemetryRecord record;
-  WriteHousekeepingValues(stored.housekeeping, record.values);
-  for (int panel = 0; panel < kIvCurveCount; ++panel) {
-    record.values[kFirstTemperatureChannel + panel] = TemperatureValue(stored.experiment, panel);
-    record.curves[panel] = CurveOf(stored.experiment, panel);
-  }
-  record.received_ms = stored.received_ms;
+  ChannelValuesAt(i, record.values);
+  for (int panel = 0; panel < kIvCurveCount; ++panel) record.curves[panel] = CurveOf(Experiment(at), panel);
+  record.received_ms = at.chunk.Times()[at.slot];
   return record;
 }
 
-double RecordStore::ValueAt(int i, int channel) const {
-  const StoredRecord& stored = Slot(i);
-  if (channel < kHousekeepingChannelCount) return HousekeepingValue(stored.housekeeping, channel);
-  return TemperatureValue(stored.experiment, channel - kFirstTemperatureChannel);
+void RecordStore::ChannelValuesAt(int i, std::array<double, kChannelCount>& values) const {
+  const Place at = PlaceOf(i);
+  WriteHousekeepingValues(Housekeeping(at), values);
+  for (int panel = 0; panel < kIvCurveCount; ++panel) {
+    values[kFirstTemperatureChannel + panel] = TemperatureValue(Experiment(at), panel);
+  }
 }
 
-void RecordStore::AppendRecord(const HousekeepingBytes& housekeeping, std::int64_t received_ms) {
+double RecordStore::ValueAt(int i, int channel) const {
+  const Place at = PlaceOf(i);
+  if (channel < kHousekeepingChannelCount) return HousekeepingValue(Housekeeping(at), channel);
+  return TemperatureValue(Experiment(at), channel - kFirstTemperatureChannel);
+}
+
+std::int64_t RecordStore::ReceivedMsAt(int i) const {
+  const Place at = PlaceOf(i);
+  return at.chunk.Times()[at.slot];
+}
+
+std::vector<double> RecordStore::ChannelColumn(int channel) const {
+  std::vector<double> values(static_cast<std::size_t>(count_));
+  for (int first = 1; first <= count_; first += kChunkRecords) {
+    const Place at = PlaceOf(first);
+    const int count = std::min(kChunkRecords, count_ - first + 1);
+    double* out = &values[static_cast<std::size_t>(first - 1)];
+    if (channel < kHousekeepingChannelCount) {
+      WriteHousekeepingColumn(channel, Housekeeping(at), count, out);
+    } else {
+      WriteTemperatureColumn(channel - kFirstTemperatureChannel, Experiment(at), count, out);
+    }
+  }
+  return values;
+}
+
+void RecordStore::AppendRecord(const FrameBytes& housekeeping_frame, std::int64_t received_ms) {
   if (count_ == static_cast<int>(chunks_.size()) * kChunkRecords) chunks_.emplace_back();
   ++count_;
-  new (&Slot(count_)) StoredRecord{received_ms, housekeeping, ExperimentBytes{}};
+  const Place at = PlaceOf(count_);
+  at.chunk.Times()[at.slot] = received_ms;
+  if (received_ms != kUnknownTime) ++timed_count_;
+  KeepHousekeepingBytes(housekeeping_frame, {HousekeepingColumns(at), kChunkRecords});
+  const KeptBytesOut experiment{ExperimentColumns(at), kChunkRecords};
+  for (int k = 0; k < kKeptExperimentBytes; ++k) experiment[k] = 0;
 }
 
-ExperimentBytes* RecordStore::LatestExperiment() {
-  if (count_ == 0) return nullptr;
-  return &Slot(count_).experiment;
+void RecordStore::WriteExperiment(const FrameBytes& experiment_frame) {
+  if (count_ == 0) return;
+  KeepExperimentBytes(experiment_frame, {ExperimentColumns(PlaceOf(count_)), kChunkRecords});
 }
 
 void RecordStore::ResetRecordStore() {
   chunks_.clear();
   chunks_.shrink_to_fit();
   count_ = 0;
+  timed_count_ = 0;
 }
 
 }  // namespace zk5

@@ -3,20 +3,24 @@
 // The records of the current load, numbered 1..RecordCount() in the order
 // their housekeeping frames arrived.
 //
-// A record keeps the frame bytes its values are computed from (about 160
-// bytes, against some 850 for the values themselves), and computes them when
-// they are read: the same arithmetic on the same bytes, so the same doubles.
+// A record keeps the frame bytes its values are computed from (162 bytes
+// with its reception time, against some 850 for the values themselves), and
+// computes them when they are read: the same arithmetic on the same bytes,
+// so the same doubles.
 //
-// Records live in large chunks of memory taken straight from the system
-// (backed by huge pages where the system allows) as the store first reaches
-// them: growing never copies the records already held, and a reset gives the
-// memory back. There is no limit but memory.
+// Records live in chunks of memory taken straight from the system as the
+// store first reaches them:
+// growing never copies the records already held, and a reset gives the
+// memory back. Within a chunk each kept byte, and the reception time, has a
+// column of its own, so reading one channel down all records (a chart)
+// touches only that channel's bytes. There is no limit but memory.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/experiment_frame.h"
+#include "core/frame_bytes.h"
 #include "core/housekeeping_frame.h"
 #include "core/telemetry_record.h"
 
@@ -31,54 +35,74 @@ class RecordStore {
 
   int RecordCount() const { return count_; }
   bool HasRecord(int i) const { return 1 <= i && i <= count_; }
+  // True when a record has a reception time.
+  bool AnyReceptionTime() const { return timed_count_ > 0; }
 
-  // Reading, for 1 <= i <= RecordCount(): the whole record, one channel's
-  // value, or the reception time alone.
+  // Reading, for 1 <= i <= RecordCount(): the whole record, its channel
+  // values, one channel's value, or the reception time alone.
   TelemetryRecord RecordAt(int i) const;
+  void ChannelValuesAt(int i, std::array<double, kChannelCount>& values) const;
   double ValueAt(int i, int channel) const;
-  std::int64_t ReceivedMsAt(int i) const { return Slot(i).received_ms; }
+  std::int64_t ReceivedMsAt(int i) const;
+
+  // The channel's value in every record, record 1 first.
+  std::vector<double> ChannelColumn(int channel) const;
 
   // Adds record RecordCount() + 1 from a housekeeping frame received at
   // `received_ms` (or kUnknownTime); it has no experiment data yet.
-  void AppendRecord(const HousekeepingBytes& housekeeping, std::int64_t received_ms);
+  void AppendRecord(const FrameBytes& housekeeping_frame, std::int64_t received_ms);
 
-  // The experiment data of the record with the highest number, or nullptr
-  // while the store is empty.
-  ExperimentBytes* LatestExperiment();
+  // Writes an experiment frame into the record with the highest number; does
+  // nothing while the store is empty.
+  void WriteExperiment(const FrameBytes& experiment_frame);
 
   // Forgets every record and returns their memory to the system.
   void ResetRecordStore();
 
- private:
-  struct StoredRecord {
-    std::int64_t received_ms;
-    HousekeepingBytes housekeeping;
-    ExperimentBytes experiment;
-  };
+  // The memory the store holds for its records.
+  std::size_t MemoryBytes() const { return chunks_.size() * kChunkBytes; }
 
-  // One block of memory mapped for records, unmapped when destroyed.
+ private:
+  // One block of memory mapped for records, unmapped when destroyed: the
+  // reception times of its records, then one column per kept byte.
   class Chunk {
    public:
     Chunk();
     Chunk(Chunk&& other) noexcept;
     Chunk& operator=(Chunk&& other) = delete;
     ~Chunk();
-    StoredRecord* Records() const { return records_; }
+
+    std::int64_t* Times() const { return reinterpret_cast<std::int64_t*>(memory_); }
+    std::uint8_t* Bytes() const { return memory_ + kChunkRecords * sizeof(std::int64_t); }
 
    private:
-    StoredRecord* records_;
+    std::uint8_t* memory_;
   };
 
-  static constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
-  static constexpr int kChunkRecords = static_cast<int>(kChunkBytes / sizeof(StoredRecord));
+  static constexpr int kKeptBytes = kKeptHousekeepingBytes + kKeptExperimentBytes;
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr int kChunkRecords = static_cast<int>(kChunkBytes / (sizeof(std::int64_t) + kKeptBytes));
 
-  StoredRecord& Slot(int i) const {
+  struct Place {
+    const Chunk& chunk;
+    int slot;  // the record's place in its chunk
+  };
+  Place PlaceOf(int i) const {
     const int offset = i - 1;
-    return chunks_[static_cast<std::size_t>(offset / kChunkRecords)].Records()[offset % kChunkRecords];
+    return {chunks_[static_cast<std::size_t>(offset / kChunkRecords)], offset % kChunkRecords};
   }
+  // A record's kept bytes: first those of its housekeeping frame, then those
+  // of its experiment frames.
+  static std::uint8_t* HousekeepingColumns(const Place& at) { return at.chunk.Bytes() + at.slot; }
+  static std::uint8_t* ExperimentColumns(const Place& at) {
+    return HousekeepingColumns(at) + std::size_t{kKeptHousekeepingBytes} * kChunkRecords;
+  }
+  static KeptBytes Housekeeping(const Place& at) { return {HousekeepingColumns(at), kChunkRecords}; }
+  static KeptBytes Experiment(const Place& at) { return {ExperimentColumns(at), kChunkRecords}; }
 
   std::vector<Chunk> chunks_;
   int count_ = 0;
+  int timed_count_ = 0;
 };
 
 }  // namespace zk5

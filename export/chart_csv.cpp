@@ -10,10 +10,9 @@ namespace zk5 {
 std::string ChartRangeCsv(const ChannelSeries& series, double low, double high, std::string_view channel_name,
                           const RecordStore& store, std::string_view decimal_separator) {
   std::string csv = "record;time (UTC);" + std::string(channel_name) + ";\r\n";
-  const auto begin = std::lower_bound(series.keys.begin(), series.keys.end(), low) - series.keys.begin();
-  const auto end = std::upper_bound(series.keys.begin(), series.keys.end(), high) - series.keys.begin();
+  const auto [begin, end] = PositionsBetween(series, low, high);
   for (auto i = static_cast<std::size_t>(begin); i < static_cast<std::size_t>(end); ++i) {
-    const int record = series.records[i];
+    const int record = series.RecordOf(i);
     const std::int64_t time = store.ReceivedMsAt(record);
     csv += std::to_string(record) + ';';
     if (time != kUnknownTime) csv += FormatUtcTime(time);

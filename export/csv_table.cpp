@@ -1,6 +1,7 @@
 #include "export/csv_table.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -50,18 +51,21 @@ std::size_t LongestRecordLine(std::string_view decimal_separator) {
   return kLongestTime + 1 + kChannelCount * (kFixed2MaxLength + decimal_separator.size() + 1) + 2;
 }
 
-char* WriteTime(const TelemetryRecord& record, char* out) {
-  if (record.HasReceptionTime()) {
-    const std::string time = FormatUtcTime(record.received_ms);
+char* WriteTime(std::int64_t received_ms, char* out) {
+  if (received_ms != kUnknownTime) {
+    const std::string time = FormatUtcTime(received_ms);
     out = std::copy_n(time.data(), std::min(time.size(), kLongestTime), out);
   }
   *out++ = ';';
   return out;
 }
 
-char* WriteRecordLine(const TelemetryRecord& record, std::string_view decimal_separator, TimeColumn times, char* out) {
-  if (times == TimeColumn::kWith) out = WriteTime(record, out);
-  for (const double value : record.values) {
+// Record r's line; `values` is room for its values.
+char* WriteRecordLine(const RecordStore& store, int r, std::string_view decimal_separator, TimeColumn times,
+                      std::array<double, kChannelCount>& values, char* out) {
+  if (times == TimeColumn::kWith) out = WriteTime(store.ReceivedMsAt(r), out);
+  store.ChannelValuesAt(r, values);
+  for (const double value : values) {
     out = WriteFixed2(value, decimal_separator, out);
     *out++ = ';';
   }
@@ -119,8 +123,9 @@ bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
   std::vector<char> block(kCsvBlockSize + LongestRecordLine(decimal_separator));
   char* const begin = block.data();
   char* end = begin;
+  std::array<double, kChannelCount> values;
   for (int r = 1; r <= total; ++r) {
-    end = WriteRecordLine(store.RecordAt(r), decimal_separator, times, end);
+    end = WriteRecordLine(store, r, decimal_separator, times, values, end);
     if (static_cast<std::size_t>(end - begin) >= kCsvBlockSize) {
       output.Write(std::string_view(begin, static_cast<std::size_t>(end - begin)));
       end = begin;

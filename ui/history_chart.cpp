@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,32 +74,60 @@ class DenseBars : public QCPBars {
       QCPBars::draw(painter);
       return;
     }
-    // Per column, the span of values from the bars in it, 0 always included.
-    // Only the bars in the visible range are visited: a zoomed chart costs
-    // what it shows.
-    std::vector<QCPRange> spans(static_cast<std::size_t>(columns), QCPRange(0, 0));
-    std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    // Per column, the span of values from the bars in it, 0 always included
+    // (a value that is no number widens nothing). Only the bars in the
+    // visible range are visited: a zoomed chart costs what it shows.
+    const auto size = static_cast<std::size_t>(columns);
+    std::vector<double> lowest(size, 0);
+    std::vector<double> highest(size, 0);
+    std::vector<char> used(size, 0);
     const QCPRange keys = keyAxis()->range();
     const double columns_per_key = pixels.size() / keys.size();
     for (auto it = begin; it != end; ++it) {
       const int column = static_cast<int>((it->key - keys.lower) * columns_per_key);
       if (column < 0 || column >= columns) continue;
-      QCPRange& span = spans[static_cast<std::size_t>(column)];
-      span.expand(it->value);
-      used[static_cast<std::size_t>(column)] = true;
+      const auto c = static_cast<std::size_t>(column);
+      lowest[c] = std::min(lowest[c], it->value);
+      highest[c] = std::max(highest[c], it->value);
+      used[c] = 1;
     }
     applyDefaultAntialiasingHint(painter);
     painter->setPen(Qt::NoPen);
     painter->setBrush(brush());
     for (int column = 0; column < columns; ++column) {
       if (!used[static_cast<std::size_t>(column)]) continue;
-      const QCPRange& span = spans[static_cast<std::size_t>(column)];
-      const double top = valueAxis()->coordToPixel(span.upper);
-      const double bottom = valueAxis()->coordToPixel(span.lower);
+      const double top = valueAxis()->coordToPixel(highest[static_cast<std::size_t>(column)]);
+      const double bottom = valueAxis()->coordToPixel(lowest[static_cast<std::size_t>(column)]);
       painter->drawRect(QRectF(pixels.lower + column, std::min(top, bottom), 1, std::abs(bottom - top)));
     }
   }
 };
+
+// Series keys come in order.
+constexpr bool kSorted = true;
+
+// Gives the plottable's data the series' points. Data of as many points is
+// overwritten where it lies; other data is replaced by points built as the
+// plottable keeps them, which it takes over without a copy (its setData would
+// copy each array twice). At a million records either saves tens of
+// megabytes and milliseconds.
+template <class Container>
+void FillData(Container& data, const ChannelSeries& series) {
+  const auto count = static_cast<int>(series.size());
+  if (data.size() == count) {
+    auto point = data.begin();
+    for (std::size_t i = 0; i < series.size(); ++i, ++point) {
+      point->key = series.KeyOf(i);
+      point->value = series.values[i];
+    }
+    return;
+  }
+  using Point = typename std::remove_reference_t<decltype(*data.begin())>;
+  QVector<Point> points;
+  points.reserve(count);
+  for (std::size_t i = 0; i < series.size(); ++i) points.append(Point(series.KeyOf(i), series.values[i]));
+  data.set(points, kSorted);
+}
 
 // Pixels between the end of the plot's axis and the check box beyond it.
 constexpr int kAxisEndToCheck = 4;
@@ -343,13 +372,6 @@ class RecordPlot : public QCustomPlot {
   bool dragged_ = false;
 };
 
-bool AnyRecordHasTime(const RecordStore& store) {
-  for (int r = 1; r <= store.RecordCount(); ++r) {
-    if (store.ReceivedMsAt(r) != kUnknownTime) return true;
-  }
-  return false;
-}
-
 // The smallest gap between neighbouring times, in seconds: bars on a time
 // axis are as wide as it allows. One second when there is no gap at all.
 double SmallestGap(const std::vector<double>& sorted_keys) {
@@ -534,7 +556,7 @@ void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordS
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
   series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
 
-  const bool any_time = AnyRecordHasTime(store);
+  const bool any_time = store.AnyReceptionTime();
   const bool was_time_axis = shows_time_axis_;
   time_axis_action_->setEnabled(any_time);
   shows_time_axis_ = any_time && time_axis_action_->isChecked();
@@ -543,8 +565,7 @@ void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordS
   const SeriesKey key = shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber;
   channel_series_ = ChannelSeriesOf(store, channel, key);
   const std::vector<double>& keys = channel_series_.keys;
-  FillSeries(QVector<double>(keys.begin(), keys.end()),
-             QVector<double>(channel_series_.values.begin(), channel_series_.values.end()), bars);
+  FillSeries(channel_series_, bars);
   FillMoreChannels(channels, key);
   ShowLegend(channels);
 
@@ -587,8 +608,7 @@ void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey 
     line->setAntialiased(false);
     line->setPen(SeriesPen(kLineSeriesSetting, kChannelColors[i]));
     const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
-    line->setData(QVector<double>(series.keys.begin(), series.keys.end()),
-                  QVector<double>(series.values.begin(), series.values.end()), true);
+    FillData(*line->data(), series);
     more_lines_.push_back(line);
   }
   plot_->yAxis2->setVisible(second_axis);
@@ -680,17 +700,15 @@ QCPRange HistoryChart::VisibleRange() const { return plot_->xAxis->range(); }
 
 void HistoryChart::ShowRange(const QCPRange& range) { static_cast<RecordPlot*>(plot_)->ShowX(range); }
 
-// The keys come in order.
-void HistoryChart::FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars) {
-  constexpr bool kSorted = true;
+void HistoryChart::FillSeries(const ChannelSeries& series, bool bars) {
   bars_->setVisible(bars);
   line_->setVisible(!bars);
   if (bars) {
-    bars_->setData(keys, values, kSorted);
     line_->data()->clear();
+    FillData(*bars_->data(), series);
   } else {
-    line_->setData(keys, values, kSorted);
     bars_->data()->clear();
+    FillData(*line_->data(), series);
   }
 }
 

@@ -115,7 +115,7 @@ class HistoryChart : public QObject {
   void Saved(const QString& status);
 
  private:
-  void FillSeries(const QVector<double>& keys, const QVector<double>& values, bool bars);
+  void FillSeries(const ChannelSeries& series, bool bars);
   void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
   void ShowLegend(const std::vector<int>& channels);
   void SpanValueAxis(QCPAxis* axis, QCPRange range) const;

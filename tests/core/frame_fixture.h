@@ -30,7 +30,7 @@ inline FrameBytes CounterFrame(int counter) {
 
 // Appends the record a housekeeping frame received at `received_ms` begins.
 inline void AppendRecordOf(RecordStore& store, const FrameBytes& frame, std::int64_t received_ms = kUnknownTime) {
-  store.AppendRecord(HousekeepingBytes(frame), received_ms);
+  store.AppendRecord(frame, received_ms);
 }
 
 }  // namespace zk5::fixtures

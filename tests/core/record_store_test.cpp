@@ -27,7 +27,8 @@ bool HasNoExperimentData(const TelemetryRecord& record) {
 TEST(RecordStore, EmptyStoreHasNoRecords) {
   RecordStore store;
   EXPECT_EQ(store.RecordCount(), 0);
-  EXPECT_EQ(store.LatestExperiment(), nullptr);
+  EXPECT_FALSE(store.AnyReceptionTime());
+  EXPECT_TRUE(store.ChannelColumn(1).empty());
   for (int i : {-1, 0, 1, 10000, 10001}) EXPECT_FALSE(store.HasRecord(i)) << i;
 }
 
@@ -43,16 +44,22 @@ TEST(RecordStore, AppendNumbersRecordsFromOne) {
   EXPECT_FALSE(store.HasRecord(3));
 }
 
-// A channel read alone is the same double as the channel of the whole record.
-TEST(RecordStore, ValueAtIsTheRecordsValue) {
+// A channel read alone, or down all records, is the same double as the
+// channel of the whole record.
+TEST(RecordStore, ValueAtAndChannelColumnGiveTheRecordsValues) {
   RecordStore store;
   for (const int byte : {0x00, 0x5A, 0xA5, 0xFF}) {
     AppendRecordOf(store, FrameFilledWith(static_cast<std::uint8_t>(byte)));
     DecodeExperiment(FrameFilledWith(static_cast<std::uint8_t>(byte)), store);
   }
-  for (int r = 1; r <= store.RecordCount(); ++r) {
-    const TelemetryRecord record = store.RecordAt(r);
-    for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(store.ValueAt(r, c), record.values[c]) << r << " " << c;
+  for (int c = 0; c < kChannelCount; ++c) {
+    const std::vector<double> column = store.ChannelColumn(c);
+    ASSERT_EQ(column.size(), 4u);
+    for (int r = 1; r <= store.RecordCount(); ++r) {
+      const TelemetryRecord record = store.RecordAt(r);
+      EXPECT_EQ(store.ValueAt(r, c), record.values[c]) << r << " " << c;
+      EXPECT_EQ(column[r - 1], record.values[c]) << r << " " << c;
+    }
   }
 }
 
@@ -64,7 +71,7 @@ TEST(RecordStore, ResetForgetsRecordsAndNewRecordsStartAtZero) {
   DecodeExperiment(FrameFilledWith(8), store);
   store.ResetRecordStore();
   EXPECT_EQ(store.RecordCount(), 0);
-  EXPECT_EQ(store.LatestExperiment(), nullptr);
+  EXPECT_FALSE(store.AnyReceptionTime());
   EXPECT_FALSE(store.HasRecord(1));
 
   AppendRecordOf(store, CounterFrame(9));
@@ -76,11 +83,13 @@ TEST(RecordStore, ResetForgetsRecordsAndNewRecordsStartAtZero) {
 
 TEST(RecordStore, KeepsTheReceptionTimeGivenAlsoTheFirstMillisecond) {
   RecordStore store;
-  AppendRecordOf(store, CounterFrame(1), 0);  // 1970-01-01T00:00:00Z, a time like any other
-  AppendRecordOf(store, CounterFrame(2));
-  EXPECT_TRUE(store.RecordAt(1).HasReceptionTime());
-  EXPECT_EQ(store.ReceivedMsAt(1), 0);
-  EXPECT_FALSE(store.RecordAt(2).HasReceptionTime());
+  AppendRecordOf(store, CounterFrame(1));
+  EXPECT_FALSE(store.AnyReceptionTime());
+  AppendRecordOf(store, CounterFrame(2), 0);  // 1970-01-01T00:00:00Z, a time like any other
+  EXPECT_TRUE(store.AnyReceptionTime());
+  EXPECT_FALSE(store.RecordAt(1).HasReceptionTime());
+  EXPECT_TRUE(store.RecordAt(2).HasReceptionTime());
+  EXPECT_EQ(store.ReceivedMsAt(2), 0);
 }
 
 // Far beyond one chunk of memory, and again after a reset gave it back.
@@ -91,8 +100,10 @@ TEST(RecordStore, KeepsEveryRecordOfALargeStore) {
     store.ResetRecordStore();
     for (int i = 1; i <= kRecords; ++i) AppendRecordOf(store, CounterFrame(i % 65536), i);
     ASSERT_EQ(store.RecordCount(), kRecords);
+    const std::vector<double> column = store.ChannelColumn(1);
     for (int i = 1; i <= kRecords; ++i) {
       ASSERT_EQ(store.ValueAt(i, 1), i % 65536) << i;
+      ASSERT_EQ(column[static_cast<std::size_t>(i - 1)], i % 65536) << i;
       ASSERT_EQ(store.ReceivedMsAt(i), i) << i;
     }
   }
