@@ -4,8 +4,9 @@
 // Used to keep the pictures in docs/ up to date.
 //
 //   window-screenshot (--kiss | --text | --satnogs) [--tab N] [--channel C]
-//                     [--line] [--time-axis] [--panel P] [--record R]
-//                     [--limits FILE] [--zoom FROM:TO] OUT.png FILE...
+//                     [--add-channel C]... [--line] [--time-axis] [--panel P]
+//                     [--record R] [--limits FILE] [--zoom FROM:TO]
+//                     OUT.png FILE...
 //   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
 
 #include <QApplication>
@@ -18,9 +19,11 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
@@ -33,20 +36,57 @@ namespace {
 // How long a live run may take to bring the records asked for.
 constexpr int kLiveTimeoutMs = 60'000;
 
-[[noreturn]] void UsageError(const QCommandLineParser& parser, const QString& message) {
+// The message and the usage; main then returns 2.
+void ReportUsageError(const QCommandLineParser& parser, const QString& message) {
   std::fprintf(stderr, "window-screenshot: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+}
+
+// For errors found before the window exists: nothing is left to tidy up.
+[[noreturn]] void UsageError(const QCommandLineParser& parser, const QString& message) {
+  ReportUsageError(parser, message);
   std::exit(2);
+}
+
+// The text as a whole number within low..high; a usage error naming the
+// option otherwise.
+int NumberIn(const QCommandLineParser& parser, const char* name, const QString& text, int low, int high) {
+  bool is_number = false;
+  const int value = text.toInt(&is_number);
+  if (!is_number || value < low || value > high) {
+    UsageError(parser, QString("--%1 must be a whole number from %2 to %3").arg(name).arg(low).arg(high));
+  }
+  return value;
 }
 
 // The option's whole-number value within low..high; a usage error otherwise.
 std::optional<int> NumberOption(const QCommandLineParser& parser, const char* name, int low, int high) {
   if (!parser.isSet(name)) return std::nullopt;
-  bool is_number = false;
-  const int value = parser.value(name).toInt(&is_number);
-  if (!is_number || value < low || value > high) {
-    UsageError(parser, QString("--%1 must be a whole number from %2 to %3").arg(name).arg(low).arg(high));
+  return NumberIn(parser, name, parser.value(name), low, high);
+}
+
+// The channels of every --add-channel, in order. The first channel and
+// these must fit on the chart.
+std::vector<int> AddedChannels(const QCommandLineParser& parser) {
+  std::vector<int> channels;
+  for (const QString& text : parser.values("add-channel")) {
+    channels.push_back(NumberIn(parser, "add-channel", text, 0, zk5::kChannelCount - 1));
   }
-  return value;
+  if (channels.size() >= zk5::HistoryChart::kMaxChannels) {
+    UsageError(parser, QString("--add-channel: at most %1 channels on the chart, the selected one included")
+                           .arg(zk5::HistoryChart::kMaxChannels));
+  }
+  return channels;
+}
+
+// Adds the channels as Ctrl+clicks on their option buttons do. A Ctrl+click
+// on a channel charted already takes it off again instead; such a channel is
+// not clicked but returned.
+std::optional<int> AddChannels(zk5::MainWindow& window, const std::vector<int>& channels) {
+  for (const int channel : channels) {
+    if (std::ranges::find(window.ChartedChannels(), channel) != window.ChartedChannels().end()) return channel;
+    window.ToggleChartedChannel(channel);
+  }
+  return std::nullopt;
 }
 
 void Describe(QCommandLineParser& parser) {
@@ -58,7 +98,12 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"live", "Connect to the KISS TCP port HOST:PORT instead of loading files.", "HOST:PORT"});
   parser.addOption({"records", "With --live: the picture is taken once N records have arrived.", "N"});
   parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
-  parser.addOption({"channel", "The channel to select after the load, 0 to 73.", "C"});
+  parser.addOption({"channel", "The channel to select after the load (a click on its option button), 0 to 73.", "C"});
+  parser.addOption({"add-channel",
+                    QString("A channel to chart beside the selected one, as a Ctrl+click on its option button adds it; "
+                            "repeatable, up to %1 channels in all.")
+                        .arg(zk5::HistoryChart::kMaxChannels),
+                    "C"});
   parser.addOption({"line", "Show the chart as a line (untick Check2)."});
   parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
   parser.addOption({"record", "The record to show (the navigation's position).", "R"});
@@ -89,6 +134,7 @@ int main(int argc, char* argv[]) {
   const QString out = arguments.takeFirst();
   const int tab = NumberOption(parser, "tab", 0, 3).value_or(0);
   const std::optional<int> channel = NumberOption(parser, "channel", 0, zk5::kChannelCount - 1);
+  const std::vector<int> added_channels = AddedChannels(parser);
   const std::optional<int> panel = NumberOption(parser, "panel", 0, zk5::kIvCurveCount - 1);
   const std::optional<int> record = NumberOption(parser, "record", 1, std::numeric_limits<int>::max());
   std::optional<zk5::TncAddress> live;
@@ -96,6 +142,16 @@ int main(int argc, char* argv[]) {
     live = zk5::ParseTcpAddress(parser.value("live").toStdString());
     if (!live) UsageError(parser, "--live needs HOST:PORT");
     if (!arguments.isEmpty()) UsageError(parser, "--live takes no FILE");
+  }
+  std::optional<QCPRange> zoom;
+  if (parser.isSet("zoom")) {
+    const QStringList ends = parser.value("zoom").split(':');
+    bool from_ok = false;
+    bool to_ok = false;
+    const double from = ends.value(0).toDouble(&from_ok);
+    const double to = ends.value(1).toDouble(&to_ok);
+    if (ends.size() != 2 || !from_ok || !to_ok || from >= to) UsageError(parser, "--zoom needs FROM:TO, FROM < TO");
+    zoom = QCPRange(from, to);
   }
   const int live_records = NumberOption(parser, "records", 1, std::numeric_limits<int>::max()).value_or(1);
 
@@ -107,7 +163,8 @@ int main(int argc, char* argv[]) {
   configuration.write(("CAPTURE_PATH=" + program_dir.filePath("captures") + "\n").toUtf8());
   configuration.close();
   if (parser.isSet("limits") && !QFile::copy(parser.value("limits"), program_dir.filePath("limits.ini"))) {
-    UsageError(parser, "--limits names no readable file");
+    ReportUsageError(parser, "--limits names no readable file");
+    return 2;
   }
   zk5::MainWindow window(program_dir.path());
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
@@ -121,20 +178,18 @@ int main(int argc, char* argv[]) {
                             : parser.isSet("satnogs") ? zk5::CaptureKind::kSatnogs
                                                       : zk5::CaptureKind::kKiss);
   }
-  if (channel) window.SelectChannel(*channel);
+  // A click on the option button, so that it shows the selection as it does
+  // for the user.
+  if (channel) window.findChild<QRadioButton*>(QString("Option1_%1").arg(*channel))->click();
+  if (const std::optional<int> charted = AddChannels(window, added_channels)) {
+    ReportUsageError(parser, QString("--add-channel %1: the channel is charted already").arg(*charted));
+    return 2;
+  }
   if (parser.isSet("line")) window.findChild<QCheckBox*>("Check2")->click();
   if (parser.isSet("time-axis")) window.findChild<zk5::HistoryChart*>()->TimeAxisAction()->trigger();
   if (panel) window.findChild<QRadioButton*>(QString("Option2_%1").arg(*panel))->click();
   if (record) window.findChild<QScrollBar*>("HScroll1")->setValue(*record);
-  if (parser.isSet("zoom")) {
-    const QStringList ends = parser.value("zoom").split(':');
-    bool from_ok = false;
-    bool to_ok = false;
-    const double from = ends.value(0).toDouble(&from_ok);
-    const double to = ends.value(1).toDouble(&to_ok);
-    if (ends.size() != 2 || !from_ok || !to_ok || from >= to) UsageError(parser, "--zoom needs FROM:TO, FROM < TO");
-    window.findChild<zk5::HistoryChart*>()->ShowRange(QCPRange(from, to));
-  }
+  if (zoom) window.findChild<zk5::HistoryChart*>()->ShowRange(*zoom);
   window.findChild<QTabBar*>()->setCurrentIndex(tab);
   QApplication::processEvents();
   if (!window.grab().save(out)) {

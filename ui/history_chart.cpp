@@ -498,6 +498,12 @@ void HistoryChart::BuildStatisticsLabel() {
   font.setPointSizeF(7.5);
   statistics_label_->setFont(font);
   statistics_label_->setVisible(false);
+  // The legend of several channels, at the top right, begins a little below
+  // this line rather than on its last pixels.
+  constexpr int kLegendGap = 4;
+  const QMargins padding = statistics_label_->padding();
+  const int line_height = QFontMetrics(font).height() + padding.top() + padding.bottom();
+  plot_->axisRect()->insetLayout()->setMinimumMargins(QMargins(0, line_height + kLegendGap, 0, 0));
 }
 
 // After the time axis: the chart as a picture, and the visible data.

@@ -31,9 +31,8 @@ constexpr int kZpXpCurrent = 6;
 constexpr int kZmYmCurrent = 7;
 
 struct ChannelsWindow {
-  ChannelsWindow() {
-    const std::string path =
-        dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 12}).file_bytes);
+  explicit ChannelsWindow(const CaptureRecipe& recipe = {.kind = CaptureKind::kKiss, .housekeeping_frames = 12}) {
+    const std::string path = dir.Write("pass.kss", GenerateCapture(recipe).file_bytes);
     window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
     window.LoadCaptureFiles(CaptureKind::kKiss);
     user::ShowForInput(window);
@@ -151,6 +150,26 @@ TEST(ChartChannels, APlainClickReturnsToOneChannel) {
   EXPECT_TRUE(w.LegendTexts().isEmpty());
   EXPECT_FALSE(w.Plot()->yAxis2->visible());
   EXPECT_TRUE(w.window.findChild<HistoryChart*>()->ShowsBars());
+}
+
+// The legend sits at the top right of the chart area, where the statistics
+// line, long with the records' times, also runs; it is to begin below that
+// line, not on it.
+TEST(ChartChannels, TheLegendBeginsBelowTheStatisticsLine) {
+  ChannelsWindow w({.kind = CaptureKind::kKiss,
+                    .housekeeping_frames = 12,
+                    .first_reception_ms = 1'797'120'000'000,
+                    .reception_step_ms = 20'000});
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kObcTemp);
+  w.Plot()->replot();
+  const auto* statistics = w.Plot()->findChild<QCPItemText*>("ChartStatistics");
+  ASSERT_NE(statistics, nullptr);
+  ASSERT_TRUE(statistics->visible());
+  ASSERT_TRUE(w.Plot()->legend->visible());
+  const QRect legend = w.Plot()->legend->outerRect();
+  EXPECT_GT(legend.top(), statistics->bottom->pixelPosition().y());
+  EXPECT_LT(legend.left(), statistics->topRight->pixelPosition().x()) << "the two share the top right corner";
 }
 
 TEST(ChartChannels, SeveralChannelsAreLinesInBarMode) {
