@@ -75,9 +75,9 @@ std::int64_t RecordStore::ReceivedMsAt(int i) const {
 
 std::vector<double> RecordStore::ChannelColumn(int channel) const {
   std::vector<double> values(static_cast<std::size_t>(count_));
-  for (int first = 1; first <= count_; first += kChunkRecords) {
+  for (int first = 1; first <= count_; first += kBlockRecords) {
     const Place at = PlaceOf(first);
-    const int count = std::min(kChunkRecords, count_ - first + 1);
+    const int count = std::min(kBlockRecords, count_ - first + 1);
     double* out = &values[static_cast<std::size_t>(first - 1)];
     if (channel < kHousekeepingChannelCount) {
       WriteHousekeepingColumn(channel, Housekeeping(at), count, out);
@@ -94,14 +94,14 @@ void RecordStore::AppendRecord(const FrameBytes& housekeeping_frame, std::int64_
   const Place at = PlaceOf(count_);
   at.chunk.Times()[at.slot] = received_ms;
   if (received_ms != kUnknownTime) ++timed_count_;
-  KeepHousekeepingBytes(housekeeping_frame, {HousekeepingColumns(at), kChunkRecords});
-  const KeptBytesOut experiment{ExperimentColumns(at), kChunkRecords};
+  KeepHousekeepingBytes(housekeeping_frame, {HousekeepingColumns(at), kColumnStride});
+  const KeptBytesOut experiment{ExperimentColumns(at), kColumnStride};
   for (int k = 0; k < kKeptExperimentBytes; ++k) experiment[k] = 0;
 }
 
 void RecordStore::WriteExperiment(const FrameBytes& experiment_frame) {
   if (count_ == 0) return;
-  KeepExperimentBytes(experiment_frame, {ExperimentColumns(PlaceOf(count_)), kChunkRecords});
+  KeepExperimentBytes(experiment_frame, {ExperimentColumns(PlaceOf(count_)), kColumnStride});
 }
 
 void RecordStore::ResetRecordStore() {

@@ -9,11 +9,11 @@
 // so the same doubles.
 //
 // Records live in chunks of memory taken straight from the system as the
-// store first reaches them:
-// growing never copies the records already held, and a reset gives the
-// memory back. Within a chunk each kept byte, and the reception time, has a
-// column of its own, so reading one channel down all records (a chart)
-// touches only that channel's bytes. There is no limit but memory.
+// store first reaches them: growing never copies the records already held,
+// and a reset gives the memory back. Within a chunk the reception times lie
+// in one array and each kept byte in a column of its own (in blocks of 64
+// records), so reading one channel down all records (a chart) touches little
+// more than that channel's bytes. There is no limit but memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,9 +79,20 @@ class RecordStore {
     std::uint8_t* memory_;
   };
 
+  // The kept bytes of a chunk lie in blocks of 512 records, each kept byte
+  // in a column of its own: byte k of the block's record j at
+  // k * kColumnStride + j. A channel read down the records takes a few cache
+  // lines a block, and appending a record writes within a few pages. The
+  // columns are 8 bytes longer than the block, so that a record's bytes do
+  // not all fall into the same few cache sets (with a stride of a power of
+  // two they did, and appending took three times as long).
+  static constexpr int kBlockRecords = 512;
+  static constexpr int kColumnStride = kBlockRecords + 8;
   static constexpr int kKeptBytes = kKeptHousekeepingBytes + kKeptExperimentBytes;
+  static constexpr std::size_t kBlockBytes = std::size_t{kColumnStride} * kKeptBytes;
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-  static constexpr int kChunkRecords = static_cast<int>(kChunkBytes / (sizeof(std::int64_t) + kKeptBytes));
+  static constexpr int kChunkRecords =
+      kBlockRecords * static_cast<int>(kChunkBytes / (kBlockRecords * sizeof(std::int64_t) + kBlockBytes));
 
   struct Place {
     const Chunk& chunk;
@@ -93,12 +104,14 @@ class RecordStore {
   }
   // A record's kept bytes: first those of its housekeeping frame, then those
   // of its experiment frames.
-  static std::uint8_t* HousekeepingColumns(const Place& at) { return at.chunk.Bytes() + at.slot; }
-  static std::uint8_t* ExperimentColumns(const Place& at) {
-    return HousekeepingColumns(at) + std::size_t{kKeptHousekeepingBytes} * kChunkRecords;
+  static std::uint8_t* HousekeepingColumns(const Place& at) {
+    return at.chunk.Bytes() + static_cast<std::size_t>(at.slot / kBlockRecords) * kBlockBytes + at.slot % kBlockRecords;
   }
-  static KeptBytes Housekeeping(const Place& at) { return {HousekeepingColumns(at), kChunkRecords}; }
-  static KeptBytes Experiment(const Place& at) { return {ExperimentColumns(at), kChunkRecords}; }
+  static std::uint8_t* ExperimentColumns(const Place& at) {
+    return HousekeepingColumns(at) + std::size_t{kKeptHousekeepingBytes} * kColumnStride;
+  }
+  static KeptBytes Housekeeping(const Place& at) { return {HousekeepingColumns(at), kColumnStride}; }
+  static KeptBytes Experiment(const Place& at) { return {ExperimentColumns(at), kColumnStride}; }
 
   std::vector<Chunk> chunks_;
   int count_ = 0;

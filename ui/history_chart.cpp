@@ -76,21 +76,38 @@ class DenseBars : public QCPBars {
     }
     // Per column, the span of values from the bars in it, 0 always included
     // (a value that is no number widens nothing). Only the bars in the
-    // visible range are visited: a zoomed chart costs what it shows.
+    // visible range are visited: a zoomed chart costs what it shows. The bars
+    // come in key order, so a column's bars follow one another: its span is
+    // kept in registers until the next column begins.
     const auto size = static_cast<std::size_t>(columns);
     std::vector<double> lowest(size, 0);
     std::vector<double> highest(size, 0);
     std::vector<char> used(size, 0);
+    int current = -1;
+    double low = 0;
+    double high = 0;
+    const auto close_column = [&] {
+      if (current < 0) return;
+      const auto c = static_cast<std::size_t>(current);
+      lowest[c] = std::min(lowest[c], low);
+      highest[c] = std::max(highest[c], high);
+      used[c] = 1;
+    };
     const QCPRange keys = keyAxis()->range();
     const double columns_per_key = pixels.size() / keys.size();
     for (auto it = begin; it != end; ++it) {
       const int column = static_cast<int>((it->key - keys.lower) * columns_per_key);
       if (column < 0 || column >= columns) continue;
-      const auto c = static_cast<std::size_t>(column);
-      lowest[c] = std::min(lowest[c], it->value);
-      highest[c] = std::max(highest[c], it->value);
-      used[c] = 1;
+      if (column != current) {
+        close_column();
+        current = column;
+        low = 0;
+        high = 0;
+      }
+      low = std::min(low, it->value);
+      high = std::max(high, it->value);
     }
+    close_column();
     applyDefaultAntialiasingHint(painter);
     painter->setPen(Qt::NoPen);
     painter->setBrush(brush());

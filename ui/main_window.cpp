@@ -341,6 +341,10 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
     outcome.satnogs = run_outcome.satnogs;
     if (stop_requested_) break;
   }
+  // The refresh after a large load fills the chart, a pause of its own (some
+  // 15 ms at a million records): events pass first, so that the load's last
+  // stretch and the refresh do not add up to one long pause.
+  QCoreApplication::processEvents();
   ShowPendingChanges();
   loading_ = false;
   EndWork();
