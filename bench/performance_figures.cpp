@@ -628,7 +628,9 @@ int main(int argc, char* argv[]) {
   zk5::PeakMemory(argv[0], large, 100000);
   zk5::WindowAtAMillion(argv[0]);
   csv_export();
-  zk5::CommandCsvTable(argv[0], {ZABREL_DECODE});
+  // Given another zabrel-decode (an earlier build), command-csv measures it
+  // beside this build's.
+  zk5::CommandCsvTable(argv[0], QStringList{ZABREL_DECODE} + arguments.mid(1));
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

@@ -2,9 +2,9 @@
 
 // Where the frame bytes a record keeps lie in memory: kept byte k at
 // data[k * stride]. The record store keeps each byte of its records in a
-// column of its own, so that a channel read down many records touches only
-// the bytes of that channel; the records of a chunk then follow one another
-// at data + 1, data + 2, ...
+// column of its own, so that a channel read down many records touches little
+// more than the bytes of that channel; the records of a block of the store
+// follow one another at data + 1, data + 2, ...
 
 #include <cstddef>
 #include <cstdint>
