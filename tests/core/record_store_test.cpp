@@ -69,7 +69,9 @@ TEST(RecordStore, ResetForgetsRecordsAndNewRecordsStartAtZero) {
   DecodeExperiment(FrameFilledWith(7), store);
   AppendRecordOf(store, FrameFilledWith(8), 5678);
   DecodeExperiment(FrameFilledWith(8), store);
+  EXPECT_GT(store.MemoryBytes(), 0u);
   store.ResetRecordStore();
+  EXPECT_EQ(store.MemoryBytes(), 0u);  // given back, not kept for the next load
   EXPECT_EQ(store.RecordCount(), 0);
   EXPECT_FALSE(store.AnyReceptionTime());
   EXPECT_FALSE(store.HasRecord(1));
