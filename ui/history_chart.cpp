@@ -30,6 +30,7 @@
 #include "export/chart_csv.h"
 #include "export/number_format.h"
 #include "ui/record_axis_ticker.h"
+#include "ui/text_fit.h"
 
 namespace zk5 {
 namespace {
@@ -401,19 +402,21 @@ double SmallestGap(const std::vector<double>& sorted_keys) {
 }
 
 // "#12", and the record's time where it has one: "#12 2026-12-13 01:02:03".
-std::string RecordAndTime(int record, const RecordStore& store) {
+std::string RecordAndTime(int record, const RecordStore& store, bool with_time) {
   std::string text = "#" + std::to_string(record);
   const std::int64_t time = store.ReceivedMsAt(record);
-  if (time != kUnknownTime) text += " " + FormatUtcTime(time, ' ').substr(0, 19);
+  if (with_time && time != kUnknownTime) text += " " + FormatUtcTime(time, ' ').substr(0, 19);
   return text;
 }
 
-// The visible range's statistics in one line.
-std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& store, const std::string& separator) {
+// The visible range's statistics in one line, with the times of the minimum
+// and maximum where the records have them, or without.
+std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& store, const std::string& separator,
+                           bool with_times) {
   const auto value = [&separator](double v) { return FormatFixed2(v, separator); };
-  return "min " + value(stats.minimum) + " (" + RecordAndTime(stats.minimum_record, store) + ")   max " +
-         value(stats.maximum) + " (" + RecordAndTime(stats.maximum_record, store) + ")   mean " + value(stats.mean) +
-         "   last " + value(stats.last) + "   " + std::to_string(stats.count) + " records";
+  return "min " + value(stats.minimum) + " (" + RecordAndTime(stats.minimum_record, store, with_times) + ")   max " +
+         value(stats.maximum) + " (" + RecordAndTime(stats.maximum_record, store, with_times) + ")   mean " +
+         value(stats.mean) + "   last " + value(stats.last) + "   " + std::to_string(stats.count) + " records";
 }
 
 std::string_view UnitOf(int channel) { return ChannelTable[static_cast<std::size_t>(channel)].unit; }
@@ -511,9 +514,10 @@ void HistoryChart::BuildStatisticsLabel() {
   statistics_label_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
   statistics_label_->setPadding(QMargins(3, 1, 3, 1));
   statistics_label_->setBrush(QColor(255, 255, 255, 200));
-  QFont font = statistics_label_->font();
-  font.setPointSizeF(7.5);
-  statistics_label_->setFont(font);
+  statistics_font_ = statistics_label_->font();
+  statistics_font_.setPointSizeF(7.5);
+  statistics_label_->setFont(statistics_font_);
+  const QFont& font = statistics_font_;
   statistics_label_->setVisible(false);
   // The legend of several channels, at the top right, begins a little below
   // this line rather than on its last pixels.
@@ -683,8 +687,23 @@ void HistoryChart::SpanValueAxis(QCPAxis* axis, QCPRange range) const {
 void HistoryChart::ShowStatistics() {
   statistics_ = VisibleStatistics();
   statistics_label_->setVisible(statistics_.has_value());
-  if (statistics_)
-    statistics_label_->setText(QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_)));
+  if (statistics_) FitStatisticsLine();
+}
+
+// The statistics line within the chart's width: set smaller where it is too
+// long, and without the times where even the smallest size is too long.
+void HistoryChart::FitStatisticsLine() {
+  const QMargins padding = statistics_label_->padding();
+  const int room = plot_->axisRect()->width() - padding.left() - padding.right();
+  QString text;
+  QFont font;
+  for (const bool with_times : {true, false}) {
+    text = QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_, with_times));
+    font = FontToFit(statistics_font_, text, room);
+    if (TextWidth(font, text) <= room) break;
+  }
+  statistics_label_->setFont(font);
+  statistics_label_->setText(text);
 }
 
 // From the chart's own copy of the values: a range of three arrays, not of

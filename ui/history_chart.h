@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QFont>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -126,6 +127,7 @@ class HistoryChart : public QObject {
   void CopyPicture();
   void FollowVisibleData();
   void ShowStatistics();
+  void FitStatisticsLine();
   std::optional<RangeStatistics> VisibleStatistics() const;
 
   QCustomPlot* plot_;
@@ -139,6 +141,7 @@ class HistoryChart : public QObject {
   bool shows_time_axis_ = false;
   std::string decimal_separator_;
   QCPItemText* statistics_label_ = nullptr;
+  QFont statistics_font_;  // the statistics line's size while it fits
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::optional<RangeStatistics> statistics_;
   const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line

@@ -17,6 +17,7 @@
 #include "ui/control_names.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/text_fit.h"
 
 namespace zk5 {
 namespace {
@@ -170,6 +171,25 @@ TEST(ChartChannels, TheLegendBeginsBelowTheStatisticsLine) {
   const QRect legend = w.Plot()->legend->outerRect();
   EXPECT_GT(legend.top(), statistics->bottom->pixelPosition().y());
   EXPECT_LT(legend.left(), statistics->topRight->pixelPosition().x()) << "the two share the top right corner";
+}
+
+// However long its values, times and count, the statistics line stays within
+// the chart: set smaller, and without the times where even that is too long.
+TEST(ChartChannels, TheStatisticsLineFitsTheChart) {
+  for (const int records : {12, 300, 3000}) {
+    SCOPED_TRACE(records);
+    ChannelsWindow w({.kind = CaptureKind::kKiss,
+                      .housekeeping_frames = records,
+                      .first_reception_ms = 1'797'120'000'000,
+                      .reception_step_ms = 20'000});
+    w.Plot()->replot();  // the packet counter: values up to 65535.00
+    const auto* statistics = w.Plot()->findChild<QCPItemText*>("ChartStatistics");
+    ASSERT_TRUE(statistics->visible());
+    const QMargins padding = statistics->padding();
+    const int room = w.Plot()->axisRect()->width() - padding.left() - padding.right();
+    EXPECT_LE(TextWidth(statistics->font(), statistics->text()), room) << statistics->text().toStdString();
+    EXPECT_TRUE(statistics->text().endsWith(QString("%1 records").arg(records))) << statistics->text().toStdString();
+  }
 }
 
 TEST(ChartChannels, SeveralChannelsAreLinesInBarMode) {
