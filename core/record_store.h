@@ -28,11 +28,6 @@ namespace zk5 {
 
 class RecordStore {
  public:
-  RecordStore() = default;
-  RecordStore(RecordStore&&) noexcept = default;
-  RecordStore& operator=(RecordStore&&) noexcept = default;
-  ~RecordStore() = default;
-
   int RecordCount() const { return count_; }
   bool HasRecord(int i) const { return 1 <= i && i <= count_; }
   // True when a record has a reception time.
@@ -64,7 +59,7 @@ class RecordStore {
 
  private:
   // One block of memory mapped for records, unmapped when destroyed: the
-  // reception times of its records, then one column per kept byte.
+  // reception times of its records, then the blocks of their kept bytes.
   class Chunk {
    public:
     Chunk();
