@@ -214,6 +214,8 @@ class RecordPlot : public QCustomPlot {
   void OnMenuRequested(std::function<void(QPoint)> open_menu) { open_menu_ = std::move(open_menu); }
   // Called after every change of the visible range by the user.
   void OnViewChanged(std::function<void()> view_changed) { view_changed_ = std::move(view_changed); }
+  // Called whenever the plot has been laid out, before it is drawn.
+  void OnLaidOut(std::function<void()> laid_out) { laid_out_ = std::move(laid_out); }
 
   // The x range of all records, and the narrowest range a zoom may reach.
   // The y axis follows the data again.
@@ -236,7 +238,7 @@ class RecordPlot : public QCustomPlot {
   }
   void ZoomY(double factor, double around_pixel) {
     y_zoomed_ = true;
-    for (QCPAxis* axis : {yAxis, yAxis2}) {
+    for (QCPAxis* axis : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
       if (axis->visible()) axis->setRange(ZoomedAround(axis->range(), axis->pixelToCoord(around_pixel), factor));
     }
     ViewChanged();
@@ -251,6 +253,7 @@ class RecordPlot : public QCustomPlot {
     QCustomPlot::updateLayout();
     if (xAxis->ticker() == record_ticker_ && record_ticker_->MadeFor() != xAxis->axisRect()->rect())
       QCustomPlot::updateLayout();
+    if (laid_out_) laid_out_();
   }
 
   bool event(QEvent* event) override {
@@ -380,6 +383,7 @@ class RecordPlot : public QCustomPlot {
   QSharedPointer<QCPAxisTickerDateTime> time_ticker_{new QCPAxisTickerDateTime};
   std::function<void(QPoint)> open_menu_;
   std::function<void()> view_changed_;
+  std::function<void()> laid_out_;
   QRubberBand* band_;
   QCPRange whole_{0.5, 1.5};
   double narrowest_ = 1;
@@ -499,6 +503,10 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   plot->OnViewChanged([this] {
     ShowStatistics();
     FollowVisibleData();
+  });
+  // The axes of further units narrow the chart only when it is laid out.
+  plot->OnLaidOut([this] {
+    if (statistics_label_ != nullptr && statistics_label_->visible()) FitStatisticsLine();
   });
   BuildStatisticsLabel();
 }
@@ -622,23 +630,45 @@ void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordS
 }
 
 // One line for each channel after the first, on the left y axis when its
-// unit is the first channel's, else on the right one, shown only then.
+// unit is the first channel's, else on a right one: the first other unit on
+// the right y axis (shown only then), each further unit on an axis of its
+// own beyond it.
 void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey key) {
   for (QCPGraph* line : more_lines_) plot_->removeGraph(line);
   more_lines_.clear();
   more_series_.clear();
-  bool second_axis = false;
+  for (QCPAxis* axis : more_axes_) plot_->axisRect()->removeAxis(axis);
+  more_axes_.clear();
+  std::vector<std::pair<std::string_view, QCPAxis*>> unit_axes{{UnitOf(channels.front()), plot_->yAxis}};
   for (std::size_t i = 1; i < channels.size(); ++i) {
-    const bool same_unit = UnitOf(channels[i]) == UnitOf(channels.front());
-    second_axis = second_axis || !same_unit;
-    QCPGraph* line = plot_->addGraph(plot_->xAxis, same_unit ? plot_->yAxis : plot_->yAxis2);
+    QCPGraph* line = plot_->addGraph(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
     line->setAntialiased(false);
     line->setPen(SeriesPen(kLineSeriesSetting, kChannelColors[i]));
     const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
     FillData(*line->data(), series);
     more_lines_.push_back(line);
   }
-  plot_->yAxis2->setVisible(second_axis);
+  plot_->yAxis2->setVisible(unit_axes.size() > 1);
+}
+
+// The value axis of a unit among those given out so far, or the next one,
+// its labels in the colour of the channel it is given out for: on the right
+// the colours tell the axes apart.
+QCPAxis* HistoryChart::UnitAxis(std::string_view unit, const QColor& color,
+                                std::vector<std::pair<std::string_view, QCPAxis*>>& unit_axes) {
+  for (const auto& [given_unit, axis] : unit_axes) {
+    if (given_unit == unit) return axis;
+  }
+  QCPAxis* axis = plot_->yAxis2;
+  if (unit_axes.size() > 1) {
+    axis = plot_->axisRect()->addAxis(QCPAxis::atRight);
+    axis->grid()->setVisible(false);
+    axis->setTickLabelFont(plot_->yAxis2->tickLabelFont());
+    more_axes_.push_back(axis);
+  }
+  axis->setTickLabelColor(color);
+  unit_axes.emplace_back(unit, axis);
+  return axis;
 }
 
 // The legend names the channels while there are several.
@@ -659,21 +689,22 @@ void HistoryChart::ShowLegend(const std::vector<int>& channels) {
 void HistoryChart::FollowVisibleData() {
   auto* plot = static_cast<RecordPlot*>(plot_);
   if (plot->YZoomed() || !statistics_) return;
-  QCPRange left(statistics_->minimum, statistics_->maximum);
-  std::optional<QCPRange> right;
+  std::vector<std::pair<QCPAxis*, QCPRange>> spans{{plot_->yAxis, {statistics_->minimum, statistics_->maximum}}};
   const QCPRange shown = plot_->xAxis->range();
   for (std::size_t i = 0; i < more_lines_.size(); ++i) {
     const std::optional<RangeStatistics> stats = StatisticsBetween(more_series_[i], shown.lower, shown.upper);
     if (!stats) continue;
     const QCPRange span(stats->minimum, stats->maximum);
-    if (more_lines_[i]->valueAxis() == plot_->yAxis) {
-      left.expand(span);
+    QCPAxis* axis = more_lines_[i]->valueAxis();
+    const auto same_axis = [axis](const auto& axis_span) { return axis_span.first == axis; };
+    const auto spanned = std::find_if(spans.begin(), spans.end(), same_axis);
+    if (spanned == spans.end()) {
+      spans.emplace_back(axis, span);
     } else {
-      right = right ? right->expanded(span) : span;
+      spanned->second.expand(span);
     }
   }
-  SpanValueAxis(plot_->yAxis, left);
-  if (right) SpanValueAxis(plot_->yAxis2, *right);
+  for (const auto& [axis, span] : spans) SpanValueAxis(axis, span);
 }
 
 // Bars grow from 0, so in bar mode the axis holds 0.
@@ -687,7 +718,12 @@ void HistoryChart::SpanValueAxis(QCPAxis* axis, QCPRange range) const {
 void HistoryChart::ShowStatistics() {
   statistics_ = VisibleStatistics();
   statistics_label_->setVisible(statistics_.has_value());
-  if (statistics_) FitStatisticsLine();
+  if (!statistics_) return;
+  for (const bool with_times : {true, false}) {
+    statistics_lines_[with_times ? 0 : 1] =
+        QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_, with_times));
+  }
+  FitStatisticsLine();
 }
 
 // The statistics line within the chart's width: set smaller where it is too
@@ -695,15 +731,13 @@ void HistoryChart::ShowStatistics() {
 void HistoryChart::FitStatisticsLine() {
   const QMargins padding = statistics_label_->padding();
   const int room = plot_->axisRect()->width() - padding.left() - padding.right();
-  QString text;
   QFont font;
-  for (const bool with_times : {true, false}) {
-    text = QString::fromStdString(StatisticsLine(*statistics_, *store_, decimal_separator_, with_times));
+  for (const QString& text : statistics_lines_) {
     font = FontToFit(statistics_font_, text, room);
+    statistics_label_->setText(text);
     if (TextWidth(font, text) <= room) break;
   }
   statistics_label_->setFont(font);
-  statistics_label_->setText(text);
 }
 
 // From the chart's own copy of the values: a range of three arrays, not of

@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/channel_limits.h"
@@ -118,6 +121,8 @@ class HistoryChart : public QObject {
  private:
   void FillSeries(const ChannelSeries& series, bool bars);
   void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
+  QCPAxis* UnitAxis(std::string_view unit, const QColor& color,
+                    std::vector<std::pair<std::string_view, QCPAxis*>>& unit_axes);
   void ShowLegend(const std::vector<int>& channels);
   void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void BuildStatisticsLabel();
@@ -142,12 +147,15 @@ class HistoryChart : public QObject {
   std::string decimal_separator_;
   QCPItemText* statistics_label_ = nullptr;
   QFont statistics_font_;  // the statistics line's size while it fits
+  // The statistics line with the times of its minimum and maximum, and without.
+  std::array<QString, 2> statistics_lines_;
   std::vector<QCPItemStraightLine*> limit_lines_;
   std::optional<RangeStatistics> statistics_;
   const RecordStore* store_ = nullptr;  // the records charted, for the times of the statistics line
   ChannelSeries channel_series_;        // the values charted, in key order
   // The lines of the channels after the first, and their values.
   std::vector<QCPGraph*> more_lines_;
+  std::vector<QCPAxis*> more_axes_;  // right y axes beyond the second
   std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
   ChartSaveChooser choose_save_;

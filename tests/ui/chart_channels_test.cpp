@@ -130,6 +130,38 @@ TEST(ChartChannels, EachChannelHasItsOwnColourAndAxis) {
   EXPECT_EQ(axes, (std::vector<QCPAxis*>{w.Plot()->yAxis, w.Plot()->yAxis, w.Plot()->yAxis2}));
 }
 
+// V on the left, C on the right, mA on an axis of its own beyond it, shared
+// by both mA channels; each axis spans its channels' values. Taking C off
+// moves mA to the right axis, and the third axis goes.
+TEST(ChartChannels, EachFurtherUnitHasAnAxisOfItsOwn) {
+  ChannelsWindow w;
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kObcTemp);
+  w.CtrlClick(kZpXpCurrent);
+  w.CtrlClick(kZmYmCurrent);
+  std::vector<QCPAxis*> axes;
+  for (int i = 0; i < w.Plot()->plottableCount(); ++i) {
+    QCPAbstractPlottable* series = w.Plot()->plottable(i);
+    if (!series->visible() || series->interface1D()->dataCount() == 0) continue;
+    axes.push_back(series->valueAxis());
+    for (int p = 0; p < series->interface1D()->dataCount(); ++p) {
+      EXPECT_TRUE(series->valueAxis()->range().contains(series->interface1D()->dataMainValue(p))) << i;
+    }
+  }
+  ASSERT_EQ(axes.size(), 4u);
+  EXPECT_EQ(axes[0], w.Plot()->yAxis);
+  EXPECT_EQ(axes[1], w.Plot()->yAxis2);
+  EXPECT_EQ(axes[2], axes[3]);
+  EXPECT_EQ(axes[2]->axisType(), QCPAxis::atRight);
+  EXPECT_NE(axes[2], w.Plot()->yAxis2);
+  EXPECT_TRUE(axes[2]->visible());
+
+  w.CtrlClick(kObcTemp);
+  EXPECT_EQ(w.Plot()->axisRect()->axes(QCPAxis::atRight).size(), 1u);
+  EXPECT_TRUE(w.Plot()->yAxis2->visible());
+  EXPECT_EQ(w.DrawnSeries(), 3);
+}
+
 TEST(ChartChannels, AFifthChannelIsRefused) {
   ChannelsWindow w;
   user::Click(w.Option(kSysVoltage));
