@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #if defined(__unix__)
@@ -15,7 +16,8 @@ namespace {
 
 // Chunks are mapped straight from the system, not taken from the heap, so
 // that a reset surely gives their memory back. Fresh pages come zeroed by the
-// system and are written once, when records arrive. (Huge pages were tried:
+// system, which a record's experiment bytes rely on, and are written once,
+// when records arrive. (Huge pages were tried:
 // with the system's usual setting they are made on the first touch, by
 // compacting memory, which stalled a load for tens of milliseconds a chunk
 // and made it slower in all.)
@@ -29,9 +31,13 @@ void UnmapChunk(void* chunk, std::size_t bytes) { munmap(chunk, bytes); }
 
 #else
 
-void* MapChunk(std::size_t bytes) { return ::operator new(bytes); }
+void* MapChunk(std::size_t bytes) {
+  void* chunk = std::calloc(1, bytes);
+  if (chunk == nullptr) throw std::bad_alloc();
+  return chunk;
+}
 
-void UnmapChunk(void* chunk, std::size_t) { ::operator delete(chunk); }
+void UnmapChunk(void* chunk, std::size_t) { std::free(chunk); }
 
 #endif
 
@@ -48,14 +54,17 @@ RecordStore::Chunk::~Chunk() {
 TelemetryRecord RecordStore::RecordAt(int i) const {
   const Place at = PlaceOf(i);
   TelemetryRecord record;
-  ChannelValuesAt(i, record.values);
+  WriteValues(at, record.values);
   for (int panel = 0; panel < kIvCurveCount; ++panel) record.curves[panel] = CurveOf(Experiment(at), panel);
   record.received_ms = at.chunk.Times()[at.slot];
   return record;
 }
 
 void RecordStore::ChannelValuesAt(int i, std::array<double, kChannelCount>& values) const {
-  const Place at = PlaceOf(i);
+  WriteValues(PlaceOf(i), values);
+}
+
+void RecordStore::WriteValues(const Place& at, std::array<double, kChannelCount>& values) {
   WriteHousekeepingValues(Housekeeping(at), values);
   for (int panel = 0; panel < kIvCurveCount; ++panel) {
     values[kFirstTemperatureChannel + panel] = TemperatureValue(Experiment(at), panel);
@@ -95,8 +104,8 @@ void RecordStore::AppendRecord(const FrameBytes& housekeeping_frame, std::int64_
   at.chunk.Times()[at.slot] = received_ms;
   if (received_ms != kUnknownTime) ++timed_count_;
   KeepHousekeepingBytes(housekeeping_frame, {HousekeepingColumns(at), kColumnStride});
-  const KeptBytesOut experiment{ExperimentColumns(at), kColumnStride};
-  for (int k = 0; k < kKeptExperimentBytes; ++k) experiment[k] = 0;
+  // Its experiment bytes are 0 as the chunk came: a place is written only
+  // for the record appended there, and a reset gives the chunks back.
 }
 
 void RecordStore::WriteExperiment(const FrameBytes& experiment_frame) {

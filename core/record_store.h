@@ -107,6 +107,7 @@ class RecordStore {
   }
   static KeptBytes Housekeeping(const Place& at) { return {HousekeepingColumns(at), kColumnStride}; }
   static KeptBytes Experiment(const Place& at) { return {ExperimentColumns(at), kColumnStride}; }
+  static void WriteValues(const Place& at, std::array<double, kChannelCount>& values);
 
   std::vector<Chunk> chunks_;
   int count_ = 0;
