@@ -101,8 +101,8 @@ class LiveRun {
       PrintError(options_.json_path + " could not be written");
       return false;
     }
-    if (influx_ && !influx_->IsOpen()) {
-      PrintError(options_.influx_path + " could not be written");
+    if (const std::optional<std::string> problem = influx_ ? influx_->OpenProblem() : std::nullopt) {
+      PrintError(*problem);
       return false;
     }
     if (options_.record_path.empty()) return true;

@@ -317,7 +317,7 @@ void MainWindow::OpenCaptureFiles(const QStringList& files) {
 void MainWindow::ResetForLoad() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
-  session_.Store().ResetRecordStore();
+  session_.StartOver();
 }
 
 // Loads the runs one after the other into the store, as one batch.
@@ -519,7 +519,7 @@ void MainWindow::ConnectToTnc() {
 
   panel_->ApplyChannelTable();
   panel_->ClearValues();
-  session_.Store().ResetRecordStore();
+  session_.StartOver();
   frame_log_.Clear();
   navigation_->setEnabled(false);
   {
@@ -595,7 +595,7 @@ void MainWindow::WriteCsvExport(TimeColumn times) {
   if (Working()) return;
   exporting_ = true;
   records_written_ = 0;
-  const std::string path = CsvExportPath(session_.InputPath(), times);
+  const std::string path = CsvExportPath(ExportSourceOfLoad(), times);
   BeginWork([this, path] {
     return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
   });
@@ -603,7 +603,7 @@ void MainWindow::WriteCsvExport(TimeColumn times) {
   // receives meanwhile waits to be decoded until the table is written.
   live_->HoldDecoding(true);
   const ExportOutcome outcome =
-      ExportCsvTable(session_.InputPath(), panel_->Names(), session_.Store(), decimal_separator_, *this, times);
+      ExportCsvTable(ExportSourceOfLoad(), panel_->Names(), session_.Store(), decimal_separator_, *this, times);
   live_->HoldDecoding(false);
   exporting_ = false;
   EndWork();
@@ -618,7 +618,7 @@ void MainWindow::RecordsWritten(int written, int total) {
 
 void MainWindow::ExportTlm() {
   if (Working()) return;
-  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()).StatusText());
+  ShowStatus(ExportTlmReport(ExportSourceOfLoad(), panel_->Rows()).StatusText());
 }
 
 void MainWindow::BeginWork(std::function<std::string()> progress_text) {
