@@ -34,6 +34,9 @@ namespace zk5 {
 
 inline constexpr std::uint8_t kTimestampCommand = 9;
 inline constexpr std::size_t kTimestampBytes = 8;
+// Both addresses, and nothing less: the source SSID byte is the last byte an
+// AX.25 frame must reach to be examined.
+inline constexpr std::size_t kMinAx25Bytes = 14;
 
 // True when an AX.25 frame reaches the end of its source address and that
 // address is the satellite's callsign ZBRLK5, under any SSID.
@@ -48,7 +51,6 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 // bytes read big-endian, or kUnknownTime when it has another length or the
 // time lies outside 1990-2100.
 std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length);
-
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded, and a
