@@ -52,6 +52,7 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 // time lies outside 1990-2100.
 std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length);
 
+
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded, and a
 // housekeeping frame gives the record it begins its reception time.
