@@ -53,13 +53,18 @@ class LiveReception : public QObject, private LoadListener {
   const std::string& RecordingPath() const { return recording_path_; }
 
  signals:
-  // The link's state, with a note when the run cannot be recorded, and how
-  // forwarding goes ("forwarded 12, queued 0, last error: ...").
+  // The link's state, with a note when the run cannot be recorded or its
+  // recording is held up or misses frames, and how forwarding goes
+  // ("forwarded 12, queued 0, last error: ...").
   void StatusChanged(const QString& text);
   void RecordsChanged();
 
  private:
   void Receive(const QByteArray& bytes);
+  LiveRecording::Events RecordingEventsToStatus();
+  void FinishRecording();
+  void ShowRecordingNote(const std::string& note);
+  static QString RecordingNote(const std::string& note);
   void ShowLinkStatus(const QString& link_status);
   void ShowStatus();
   void StartForwarding(const Forwarding& forwarding);
@@ -79,7 +84,7 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
-  QString recording_note_;  // said after every link status when the run is not recorded
+  QString recording_note_;  // said after every link status while the recording is not going well
   QString link_status_;
   std::unique_ptr<SidsForwarder> forwarder_;
   QString forwarding_note_;  // said when the run cannot forward
