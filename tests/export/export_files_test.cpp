@@ -13,7 +13,7 @@
 #include "export/tlm_report.h"
 #include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_disk.h"
+#include "tests/input/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -190,15 +190,14 @@ TEST(Exports, UnwritablePathIsReportedAsNotWrittenWithTheReason) {
 
 TEST(Exports, AFullDiskIsSaidAndKeepsTheEarlierFile) {
   TempDir dir;
-  fixtures::SmallDisk disk(dir.PathOf("disk"));
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   const std::string earlier = "the table of an earlier load\r\n";
-  const std::string capture = disk.Folder() + "/pass.kss";
-  std::ofstream(disk.Folder() + "/pass.csv") << earlier;
-  EXPECT_EQ(ExportCsvTable(capture, ChannelTableNames(), ManyRecords(2000), ".").StatusText(),
-            disk.Folder() + "/pass.csv could not be written: No space left on device");
-  EXPECT_EQ(ReadFile(disk.Folder() + "/pass.csv"), earlier);
-  EXPECT_EQ(std::filesystem::directory_iterator(disk.Folder())->path().filename(), "pass.csv");
+  std::ofstream(disk.PathOf("pass.csv")) << earlier;
+  EXPECT_EQ(ExportCsvTable(disk.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(2000), ".").StatusText(),
+            disk.PathOf("pass.csv") + " could not be written: No space left on device");
+  EXPECT_EQ(ReadFile(disk.PathOf("pass.csv")), earlier);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.PathOf("disk"))->path().filename(), "pass.csv");
 }
 
 // A SatNOGS export is itself a "*.csv": its table goes beside it, never over it.
