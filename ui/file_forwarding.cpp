@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/reception_time.h"
+#include "export/export_listener.h"
 #include "input/kiss_reader.h"
 
 namespace zk5 {
@@ -13,19 +14,8 @@ void FileForwarding::Forward(const SidsSettings& settings, const std::string& qu
     emit StatusChanged(QString("not forwarded: %1 in conf.ini").arg(QString::fromStdString(*problem)));
     return;
   }
-  if (!forwarder_) {
-    forwarder_ = std::make_unique<SidsForwarder>(settings, queue_folder);
-    if (!forwarder_->QueueIsPersistent()) {
-      const bool elsewhere = forwarder_->QueueInUseElsewhere();
-      forwarder_.reset();
-      emit StatusChanged(QString("not forwarded: the queue in %1 %2")
-                             .arg(QFile::decodeName(queue_folder.c_str()),
-                                  elsewhere ? "is in use by another run" : "cannot be written"));
-      return;
-    }
-    connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &FileForwarding::ShowStatus);
-    forwarder_->Start();
-  }
+  if (!forwarder_ && !StartForwarder(settings, queue_folder)) return;
+  first_frame_ = forwarder_->Forwarded() + static_cast<long>(forwarder_->Queued());
   std::vector<char> buffer;
   for (const std::string& file : kiss_files) {
     const bool opened =
@@ -38,14 +28,50 @@ void FileForwarding::Forward(const SidsSettings& settings, const std::string& qu
         });
     if (!opened) unopened_.push_back(file);
   }
+  last_frame_ = forwarder_->Forwarded() + static_cast<long>(forwarder_->Queued());
+  since_forward_.start();
   ShowStatus();
 }
 
+bool FileForwarding::StartForwarder(const SidsSettings& settings, const std::string& queue_folder) {
+  forwarder_ = std::make_unique<SidsForwarder>(settings, queue_folder);
+  if (!forwarder_->QueueIsPersistent()) {
+    const bool elsewhere = forwarder_->QueueInUseElsewhere();
+    forwarder_.reset();
+    emit StatusChanged(QString("not forwarded: the queue in %1 %2")
+                           .arg(QFile::decodeName(queue_folder.c_str()),
+                                elsewhere ? "is in use by another run" : "cannot be written"));
+    return false;
+  }
+  connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &FileForwarding::ShowStatus);
+  forwarder_->Start();
+  return true;
+}
+
+void FileForwarding::Release() {
+  if (!forwarder_) return;
+  if (const std::size_t lost = forwarder_->FinishQueue(); lost > 0) {
+    emit StatusChanged(forwarder_->LostFramesText(lost));
+  }
+  forwarder_.reset();
+}
+
 void FileForwarding::ShowStatus() {
-  QString text = forwarder_ ? forwarder_->StatusText() : QString();
+  QString text = forwarder_ ? forwarder_->StatusText() + ProgressText() : QString();
   if (untimed_ > 0) text += QString(", %1 frames without a reception time not forwarded").arg(untimed_);
   if (!unopened_.empty()) text += ", " + QFile::decodeName(unopened_.back().c_str()) + " could not be opened";
   emit StatusChanged(text);
+}
+
+// ", 42 % of this file forwarded" while the last Forward's frames are going
+// out and it began at least kProgressDelayMs ago; empty otherwise.
+QString FileForwarding::ProgressText() const {
+  const long forwarded = forwarder_->Forwarded();
+  if (forwarded >= last_frame_ || !since_forward_.isValid() || since_forward_.elapsed() < kProgressDelayMs) return {};
+  const long done = std::max(forwarded - first_frame_, 0L);
+  return QString(", %1 of this file forwarded")
+      .arg(QString::fromStdString(
+          RecordShareText(static_cast<int>(done), static_cast<int>(last_frame_ - first_frame_))));
 }
 
 }  // namespace zk5
