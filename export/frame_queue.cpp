@@ -158,11 +158,10 @@ void FrameQueue::Load() {
   }
   file_bytes_ = static_cast<long long>(complete);
   lines_in_file_ = static_cast<long>(lines.size());
-  sent_lines_ = std::min<long>(ReadSentCount(SentPath(folder_)), lines_in_file_);
+  sent_on_disk_ = ReadSentCount(SentPath(folder_));
+  sent_lines_ = std::min(sent_on_disk_, lines_in_file_);
   frames_.assign(lines.begin() + sent_lines_, lines.end());
   on_disk_ = frames_.size();
-  persistent_ = WriteSentCount(sent_lines_) == 0;
-  sent_on_disk_ = sent_lines_;
 }
 
 void FrameQueue::Append(const QueuedFrame& frame) {
