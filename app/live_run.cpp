@@ -129,8 +129,9 @@ class LiveRun {
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
     if (forwarder_) {
-      QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed,
-                       [this] { PrintError("forwarding: " + forwarder_->StatusText().toStdString()); });
+      const auto print_status = [this] { PrintError("forwarding: " + forwarder_->StatusText().toStdString()); };
+      QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, print_status);
+      QObject::connect(forwarder_.get(), &SidsForwarder::StorageChanged, print_status);
       forwarder_->Start();
     }
     link_.Open();
@@ -143,8 +144,8 @@ class LiveRun {
     idle_.stop();
     WriteLatestRecord();
     const bool influx_written = !influx_ || influx_->Finish();
-    if (forwarder_) FinishForwarding();
-    const bool streams_written = StreamsWritten() && influx_written;
+    const bool forwarding_kept = !forwarder_ || FinishForwarding();
+    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;
     const bool end_outputs_written = WriteEndOutputs();
     PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -153,8 +154,9 @@ class LiveRun {
 
  private:
   // Lets a post already out come back, so that its frame is not sent again
-  // by the next run, and says how forwarding went.
-  void FinishForwarding() {
+  // by the next run, writes what the queue holds in memory only, and says how
+  // forwarding went; false when frames were neither forwarded nor stored.
+  bool FinishForwarding() {
     QEventLoop loop;
     QTimer deadline;
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -162,7 +164,10 @@ class LiveRun {
     QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, &loop, &QEventLoop::quit);
     deadline.start(kLastAnswerWaitMs);
     if (forwarder_->Poster().PostInFlight()) loop.exec();
+    const std::size_t lost = forwarder_->FinishQueue();
     PrintError("forwarding: " + forwarder_->StatusText().toStdString());
+    if (lost > 0) PrintError("forwarding: " + forwarder_->LostFramesText(lost).toStdString());
+    return lost == 0;
   }
 
   void WriteLatestRecord() {

@@ -43,12 +43,22 @@
 //
 // - window-million: load-gaps, navigation and window-memory at 1,000,000 records.
 //
+// - file-forward: the longest gap between event passes while the window
+//   forwards the 10,000 frames of a timestamped KISS capture (Live > Forward
+//   Frames of This File) to a SIDS server on a loopback port, from the menu
+//   command until the server has taken the last frame; the queue on disk
+//   syncs its writes as always.
+//
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
-// `--window` window-million alone,
+// `--window` window-million alone, `--forward` file-forward alone,
 // `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode).
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <qcustomplot.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +74,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,10 +83,13 @@
 #include <fstream>
 #include <functional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
+#include "export/sids_report.h"
+#include "input/configuration_file.h"
 #include "input/live_decoding.h"
 #include "input/telemetry_session.h"
 #include "input/tnc_link.h"
@@ -564,6 +578,120 @@ int MemoryProbe(const QString& capture) {
   return 0;
 }
 
+// A SIDS server on a loopback port that answers every POST with 201, in
+// threads of its own, so that the window's event loop pays nothing for it.
+class LoopbackSidsServer {
+ public:
+  LoopbackSidsServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      std::perror("loopback SIDS server");
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { AcceptConnections(); });
+  }
+  // The clients must have closed their connections.
+  ~LoopbackSidsServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    for (std::thread& connection : connections_) connection.join();
+    ::close(listener_);
+  }
+
+  int Port() const { return port_; }
+  long Requests() const { return requests_; }
+
+ private:
+  void AcceptConnections() {
+    for (int connection; (connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      connections_.emplace_back([this, connection] { Answer(connection); });
+    }
+  }
+
+  void Answer(int connection) {
+    static constexpr std::string_view kCreated = "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n";
+    std::string received;
+    char block[65536];
+    for (ssize_t n; (n = ::read(connection, block, sizeof block)) > 0;) {
+      received.append(block, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = WholeRequestEnd(received)) != std::string::npos;) {
+        received.erase(0, end);
+        ++requests_;
+        if (::write(connection, kCreated.data(), kCreated.size()) < 0) break;
+      }
+    }
+    ::close(connection);
+  }
+
+  // Where the first request of `received` ends, once it is whole.
+  static std::size_t WholeRequestEnd(std::string received) {
+    const std::size_t header_end = received.find("\r\n\r\n");
+    if (header_end == std::string::npos) return std::string::npos;
+    std::transform(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(header_end), received.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t field = received.find("content-length:");
+    const std::size_t body = field < header_end ? std::stoul(received.substr(field + 15)) : 0;
+    return received.size() >= header_end + 4 + body ? header_end + 4 + body : std::string::npos;
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<long> requests_ = 0;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+// file-forward: the window forwarding the frames of a 10,000-frame capture.
+void FileForwardingGaps() {
+  constexpr int kFrames = 10'000;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zk5-bench-forward";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder / "data").string()));
+  const std::string capture = (folder / "pass.kss").string();
+  std::ofstream(capture, std::ios::binary) << GenerateCapture({.housekeeping_frames = kFrames / 2,
+                                                               .experiments_per_housekeeping = 1,
+                                                               .seed = 42,
+                                                               .first_reception_ms = 1'797'000'000'000})
+                                                  .file_bytes;
+  LoopbackSidsServer server;
+  const SidsSettings station{"http://127.0.0.1:" + std::to_string(server.Port()) + "/api/telemetry/", "99999", "DK0XY",
+                             "8.95564E", "49.73145N"};
+  std::ofstream(folder / "conf.ini");
+  WriteConfigurationSettings((folder / "conf.ini").string(), ConfigurationOf(ForwardingChoice{false, station}));
+  double command_ms = 0;
+  double forwarding_ms = 0;
+  double longest_ms = 0;
+  {
+    MainWindow window(QString::fromStdString(folder.string()));
+    window.show();
+    LoadAndDraw(window, capture);
+    longest_ms = LongestGapMs([&] {
+      QElapsedTimer total;
+      total.start();
+      // The command runs from an event pass, so that its own time counts.
+      QTimer::singleShot(0, &window, [&] {
+        QElapsedTimer command;
+        command.start();
+        window.findChild<QAction*>("MnuForwardFile")->trigger();
+        command_ms = static_cast<double>(command.nsecsElapsed()) / 1e6;
+      });
+      while (server.Requests() < kFrames) QCoreApplication::processEvents();
+      forwarding_ms = static_cast<double>(total.nsecsElapsed()) / 1e6;
+    });
+  }
+  std::printf(
+      "[file-forward] forwarding %d frames of a file: %8.1f ms in all (the menu command %.1f ms), longest gap between "
+      "event passes %.1f ms (goal < 20)\n",
+      kFrames, forwarding_ms, command_ms, longest_ms);
+  std::filesystem::remove_all(folder);
+}
+
 // The window at a million records: its load, navigation and memory.
 void WindowAtAMillion(const char* self) {
   const std::string million = WriteCapture(2000000);
@@ -616,6 +744,10 @@ int main(int argc, char* argv[]) {
     zk5::LiveAgainstFileReader();
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--forward") {
+    zk5::FileForwardingGaps();
+    return 0;
+  }
   zk5::DecodeAgainstRead();
   zk5::LiveAgainstFileReader();
   const std::string small = zk5::WriteCapture(10000);
@@ -627,6 +759,7 @@ int main(int argc, char* argv[]) {
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large, 100000);
   zk5::WindowAtAMillion(argv[0]);
+  zk5::FileForwardingGaps();
   csv_export();
   // Given another zabrel-decode (an earlier build), command-csv measures it
   // beside this build's.

@@ -69,16 +69,20 @@ void KissStream::Feed(std::span<const char> block, std::int64_t received_ms) {
                  });
 }
 
+bool SatelliteFrameReader::NextBlock(std::vector<char>& block_buffer, const OnFrame& on_frame) {
+  const std::span<const char> block = file_.NextBlock(block_buffer);
+  frames_.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
+               [&](std::span<const std::uint8_t> kiss_frame, std::size_t, std::int64_t received_ms) {
+                 if (const auto ax25 = SatelliteFrame(kiss_frame)) on_frame(*ax25, received_ms);
+               });
+  return !block.empty();
+}
+
 bool ForEachSatelliteFrame(const std::string& path, std::vector<char>& block_buffer,
                            const std::function<void(std::span<const std::uint8_t>, std::int64_t)>& on_frame) {
-  CaptureFile file(path);
-  if (!file.IsOpen()) return false;
-  TimestampedKissFrames frames;
-  for (auto block = file.NextBlock(block_buffer); !block.empty(); block = file.NextBlock(block_buffer)) {
-    frames.Feed({reinterpret_cast<const std::uint8_t*>(block.data()), block.size()},
-                [&](std::span<const std::uint8_t> kiss_frame, std::size_t, std::int64_t received_ms) {
-                  if (const auto ax25 = SatelliteFrame(kiss_frame)) on_frame(*ax25, received_ms);
-                });
+  SatelliteFrameReader reader(path);
+  if (!reader.IsOpen()) return false;
+  while (reader.NextBlock(block_buffer, on_frame)) {
   }
   return true;
 }

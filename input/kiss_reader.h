@@ -27,6 +27,7 @@
 #include "core/frame_bytes.h"
 #include "core/reception_time.h"
 #include "core/record_store.h"
+#include "input/capture_file.h"
 #include "input/kiss_deframer.h"
 #include "input/load_listener.h"
 
@@ -51,7 +52,6 @@ std::optional<std::span<const std::uint8_t>> SatelliteFrame(std::span<const std:
 // bytes read big-endian, or kUnknownTime when it has another length or the
 // time lies outside 1990-2100.
 std::int64_t TimestampOf(std::span<const std::uint8_t> kiss_frame, std::size_t length);
-
 
 // Decodes a KISS byte stream handed over in blocks of any size: every frame
 // from the satellite is reported to the listener and decoded, and a
@@ -102,6 +102,24 @@ class KissStream {
 // Reads one KISS capture into the store, reporting every accepted frame, then
 // tells the listener the file is finished, also when it could not be opened.
 // Returns false when the file could not be opened.
+// The frames from the satellite in a KISS capture, read a block at a time,
+// each with its reception time (kUnknownTime without one), decoding nothing:
+// a caller that must stay responsive handles the file a block at a time.
+class SatelliteFrameReader {
+ public:
+  using OnFrame = std::function<void(std::span<const std::uint8_t> ax25, std::int64_t received_ms)>;
+
+  explicit SatelliteFrameReader(const std::string& path) : file_(path) {}
+  bool IsOpen() const { return file_.IsOpen(); }
+  // Hands the frames that end in the file's next block to `on_frame`; false
+  // once the file has ended.
+  bool NextBlock(std::vector<char>& block_buffer, const OnFrame& on_frame);
+
+ private:
+  CaptureFile file_;
+  TimestampedKissFrames frames_;
+};
+
 // Hands every frame from the satellite in a KISS capture to `on_frame`,
 // with its reception time (kUnknownTime without one), decoding nothing.
 // False when the file cannot be opened.

@@ -44,6 +44,9 @@ void LiveReception::Stop() {
   HoldDecoding(false);
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
+  if (const std::size_t lost = forwarder_ ? forwarder_->FinishQueue() : 0; lost > 0) {
+    emit StatusChanged(link_status_ + "; " + forwarder_->LostFramesText(lost));
+  }
   forwarder_.reset();
   forwarding_note_.clear();
 }

@@ -41,7 +41,8 @@ class LiveReception : public QObject, private LoadListener {
   // every frame when `forwarding` is given.
   void Start(const TncAddress& address, const std::string& capture_folder,
              const std::optional<Forwarding>& forwarding = std::nullopt);
-  // Disconnects; what has arrived stays in the store.
+  // Disconnects; what has arrived stays in the store. Frames the forwarding
+  // queue could not store are said, as they are lost.
   void Stop();
   bool Running() const { return link_ != nullptr; }
 

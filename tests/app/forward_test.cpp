@@ -10,6 +10,7 @@
 #include "export/frame_queue.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/app/live_command_fixture.h"
+#include "tests/export/small_disk_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
 
@@ -21,6 +22,7 @@ using fixtures::HttpRequest;
 using fixtures::HttpServer;
 using fixtures::LiveCommand;
 using fixtures::LoopbackTnc;
+using fixtures::SmallDisk;
 using fixtures::TempDir;
 
 // The station's settings; the callsign has characters a form must encode.
@@ -185,6 +187,89 @@ TEST(ForwardCommand, FramesArrivingDuringASlowAnswerFollowItInOrder) {
   EXPECT_EQ(command->Err().find("last error"), std::string::npos) << command->Err();
 }
 
+// A queue on a full disk: said at once, the frames wait in memory and are
+// stored once there is room again; frames neither forwarded nor stored at the
+// end are counted and fail the run.
+TEST(ForwardCommand, AFullDiskIsSaidAndNoFrameIsLostSilently) {
+  const struct {
+    const char* name;
+    bool room_again;
+  } cases[] = {{"the disk stays full", false}, {"room again during the run", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    SmallDisk disk(dir.PathOf("data"));
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const quint16 port = fixtures::FreePort();
+    const auto frames = Frames(2, 13);
+    {
+      const Station station(dir, QString("http://127.0.0.1:%1/api/telemetry/").arg(port));
+      LoopbackTnc tnc;
+      const auto command = station.Run(tnc);
+      ASSERT_TRUE(tnc.WaitForClient());
+      disk.Fill();
+      SendFrames(tnc, frames);
+      ASSERT_TRUE(command->WaitForStatus(
+          "forwarding: forwarded 0, queued 4, 4 not stored: No space left on device, last error: Connection refused"))
+          << command->Err();
+      if (c.room_again) {
+        disk.Free();
+        ASSERT_TRUE(command->WaitForStatus("forwarding: forwarded 0, queued 4, last error: Connection refused"))
+            << command->Err();
+      }
+      EXPECT_EQ(command->Stop(), c.room_again ? 0 : 1) << command->Err();
+      EXPECT_EQ(command->Err().find("neither forwarded nor stored") == std::string::npos, c.room_again)
+          << command->Err();
+      if (!c.room_again) {
+        EXPECT_NE(command->Err().find(
+                      "zabrel-decode: forwarding: 4 frames neither forwarded nor stored (No space left on device)\n"),
+                  std::string::npos)
+            << command->Err();
+      }
+    }
+    disk.Free();
+    HttpServer taking({HttpAnswer{201}}, port);
+    const Station station(dir, taking.Url());
+    LoopbackTnc tnc;
+    const auto command = station.Run(tnc);
+    ASSERT_TRUE(tnc.WaitForClient());
+    const auto next_frames = Frames(1, 14);
+    SendFrames(tnc, next_frames);
+    const QStringList expected = (c.room_again ? HexOf(frames) : QStringList{}) + HexOf(next_frames);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taking.Requests().size() == static_cast<std::size_t>(expected.size()); },
+                                fixtures::kWaitMs));
+    ASSERT_EQ(command->Stop(), 0) << command->Err();
+    EXPECT_EQ(PostedFrames(taking.Requests()), expected);
+  }
+}
+
+// A frame whose line is in the queue's file survives a kill -9 of the run.
+TEST(ForwardCommand, StoredFramesSurviveAKill) {
+  TempDir dir;
+  const quint16 port = fixtures::FreePort();
+  const auto frames = Frames(3, 15);
+  {
+    const Station station(dir, QString("http://127.0.0.1:%1/api/telemetry/").arg(port));
+    LoopbackTnc tnc;
+    const auto command = station.Run(tnc);
+    ASSERT_TRUE(tnc.WaitForClient());
+    SendFrames(tnc, frames);
+    const std::string queue_file = dir.PathOf("data/zabrel-k5/sids-queue/frames");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixtures::ReadWholeFile(queue_file).count('\n') == static_cast<qsizetype>(frames.size()); },
+        fixtures::kWaitMs));
+    EXPECT_EQ(command->Stop(SIGKILL), -1);
+  }
+  HttpServer taking({HttpAnswer{201}}, port);
+  const Station station(dir, taking.Url());
+  LoopbackTnc tnc;
+  const auto command = station.Run(tnc);
+  ASSERT_TRUE(tnc.WaitForClient());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return taking.Requests().size() == frames.size(); }, fixtures::kWaitMs));
+  ASSERT_EQ(command->Stop(), 0) << command->Err();
+  EXPECT_EQ(PostedFrames(taking.Requests()), HexOf(frames));
+}
+
 TEST(ForwardCommand, ASecondRunAtOnceLeavesTheQueueToTheFirst) {
   TempDir dir;
   HttpServer server({HttpAnswer{201}});
@@ -195,8 +280,7 @@ TEST(ForwardCommand, ASecondRunAtOnceLeavesTheQueueToTheFirst) {
   LoopbackTnc other_tnc;
   const auto second = station.Run(other_tnc);
   EXPECT_EQ(second->WaitForExit(), 1);
-  EXPECT_NE(second->Err().find("/zabrel-k5/sids-queue is in use by another run\n"), std::string::npos)
-      << second->Err();
+  EXPECT_NE(second->Err().find("/zabrel-k5/sids-queue is in use by another run\n"), std::string::npos) << second->Err();
   EXPECT_EQ(first->Stop(), 0) << first->Err();
 }
 

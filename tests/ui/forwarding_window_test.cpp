@@ -12,12 +12,14 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+#include <optional>
 
 #include "core/reception_time.h"
 #include "export/frame_queue.h"
 #include "input/configuration_file.h"
 #include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
+#include "tests/export/small_disk_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
 #include "ui/forwarding_dialog.h"
@@ -73,10 +75,12 @@ TEST(ForwardingWindow, TheChoiceGoesToConfIniKeepingEveryOtherLine) {
 }
 
 // The window of a station whose conf.ini holds `station` with FORWARD =
-// yes, connected to a TNC the test plays; the queue in the test's folder.
+// yes, connected to a TNC the test plays; the queue in the test's folder, on
+// a small disk of its own when asked for.
 class ForwardingStation {
  public:
-  explicit ForwardingStation(const SidsSettings& station) {
+  explicit ForwardingStation(const SidsSettings& station, bool small_disk = false) {
+    if (small_disk) disk.emplace(dir.PathOf("data"));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
     std::vector<ConfigurationSetting> conf = ConfigurationOf(ForwardingChoice{true, station});
     conf.push_back({"CAPTURE_PATH", dir.PathOf("captures")});
@@ -99,6 +103,7 @@ class ForwardingStation {
   QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
 
   TempDir dir;
+  std::optional<fixtures::SmallDisk> disk;
   std::unique_ptr<MainWindow> window;
   QTcpSocket* peer = nullptr;
 
@@ -127,16 +132,19 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .seed = 12});
   w.peer->write(QByteArray::fromStdString(capture.file_bytes));
 
-  // The first post is refused: the frame stays queued and goes again.
+  // The first post is refused: the frame stays queued and goes again. The
+  // error is said until a frame is delivered.
   const QString connected = w.Connected() + "; ";
   auto* status = w.window->findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return status->text() == connected +
-                                     "forwarded 4, queued 0, last error: HTTP 500: "
+                                     "forwarded 0, queued 4, last error: HTTP 500: "
                                      "{\"error\":\"refused\"}";
       },
       10'000))
+      << status->text().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0"; }, 10'000))
       << status->text().toStdString();
   QStringList posted;
   for (const fixtures::HttpRequest& request : server.Requests())
@@ -144,6 +152,44 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   QStringList expected{QString::fromStdString(UpperHex(capture.frames[0].data(), capture.frames[0].size()))};
   for (const auto& frame : capture.frames) expected << QString::fromStdString(UpperHex(frame.data(), frame.size()));
   EXPECT_EQ(posted, expected);
+}
+
+// The queue counts every frame as it arrives, while the first post is still
+// out, and counts down as the server takes them.
+TEST(ForwardingWindow, TheStatusLineCountsTheQueuedFramesAsTheyArrive) {
+  HttpServer server({HttpAnswer{201, 4000}, HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  ForwardingStation w(station);
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 2, .seed = 14}).file_bytes));
+  const QString connected = w.Connected() + "; ";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Status() == connected + "forwarded 0, queued 4"; }, 3'000))
+      << w.Status().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Status() == connected + "forwarded 4, queued 0"; }, 10'000))
+      << w.Status().toStdString();
+}
+
+// A queue on a full disk: the status line says how many frames wait in memory
+// and why, and when the run ends how many were lost.
+TEST(ForwardingWindow, TheStatusLineSaysFramesTheQueueCannotStore) {
+  HttpServer server({HttpAnswer{500}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  ForwardingStation w(station, true);
+  if (!w.disk->Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  w.disk->Fill();
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 1, .seed = 15}).file_bytes));
+  const QString connected = w.Connected() + "; ";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return w.Status() == connected +
+                                 "forwarded 0, queued 2, 2 not stored: No space left on device, last error: HTTP 500: "
+                                 "{\"error\":\"refused\"}";
+      },
+      10'000))
+      << w.Status().toStdString();
+  w.window->findChild<QAction*>("MnuDisconnectTnc")->trigger();
+  EXPECT_EQ(w.Status(), "Disconnected; 2 frames neither forwarded nor stored (No space left on device)");
 }
 
 }  // namespace
@@ -196,6 +242,49 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
       },
       10'000))
       << window.findChild<QLineEdit*>("Text4")->text().toStdString();
+}
+
+// Forwarding the frames of a file: the status line shows how far a long one
+// has come; a queue on a full disk is said, and so is the room coming back.
+TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritten) {
+  TempDir dir;
+  fixtures::SmallDisk disk(dir.PathOf("data"));
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  HttpServer server({HttpAnswer{201, 400}, HttpAnswer{201, 400}, HttpAnswer{500}});
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  std::string bytes;
+  for (const auto& frame : GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1}).frames) {
+    AppendKissTimestamp(1'797'123'723'456, bytes);
+    bytes += KissFrame(frame);
+  }
+  const std::string capture = dir.Write("timed.kss", bytes);
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  window.SetFileChooser([&](CaptureKind) { return QStringList{QString::fromStdString(capture)}; });
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  disk.Fill();
+  window.findChild<QAction*>("MnuForwardFile")->trigger();
+
+  auto* status = window.findChild<QLineEdit*>("Text4");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return status->text() ==
+               "forwarded 2, queued 2, 2 not stored: No space left on device, last error: HTTP 500: "
+               "{\"error\":\"refused\"}, 50 % of this file forwarded";
+      },
+      10'000))
+      << status->text().toStdString();
+  disk.Free();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return status->text() ==
+               "forwarded 2, queued 2, last error: HTTP 500: {\"error\":\"refused\"}, 50 % of this file forwarded";
+      },
+      10'000))
+      << status->text().toStdString();
 }
 
 }  // namespace
