@@ -10,7 +10,7 @@
 #include "export/frame_queue.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/app/live_command_fixture.h"
-#include "tests/export/small_disk_fixture.h"
+#include "tests/input/small_tmpfs.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
 
@@ -22,7 +22,7 @@ using fixtures::HttpRequest;
 using fixtures::HttpServer;
 using fixtures::LiveCommand;
 using fixtures::LoopbackTnc;
-using fixtures::SmallDisk;
+using fixtures::SmallTmpfs;
 using fixtures::TempDir;
 
 // The station's settings; the callsign has characters a form must encode.
@@ -198,7 +198,7 @@ TEST(ForwardCommand, AFullDiskIsSaidAndNoFrameIsLostSilently) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    SmallDisk disk(dir.PathOf("data"));
+    SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     const quint16 port = fixtures::FreePort();
     const auto frames = Frames(2, 13);

@@ -13,13 +13,13 @@
 #include <functional>
 #include <thread>
 
-#include "tests/export/small_disk_fixture.h"
+#include "tests/input/small_tmpfs.h"
 #include "tests/input/input_fixtures.h"
 
 namespace zk5 {
 namespace {
 
-using fixtures::SmallDisk;
+using fixtures::SmallTmpfs;
 using fixtures::TempDir;
 using namespace std::chrono_literals;
 
@@ -150,7 +150,7 @@ std::string PathOf(int descriptor) {
 // are stored in order once there is room again.
 TEST(FrameQueue, AFullDiskKeepsFramesInMemoryUntilThereIsRoomAgain) {
   TempDir dir;
-  SmallDisk disk(dir.PathOf("disk"));
+  SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   const std::string folder = dir.PathOf("disk/queue");
   const std::vector<QueuedFrame> frames = NumberedFrames(0, 12, 1000);  // lines of about 1 KB

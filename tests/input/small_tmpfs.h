@@ -6,9 +6,12 @@
 //   SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
 //   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,7 +43,23 @@ class SmallTmpfs {
     return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, SizeOption(bytes).c_str()) == 0;
   }
 
+  // Takes every free byte but `bytes_left` (rounded down to whole pages)
+  // with a file of its own.
+  void Fill(std::size_t bytes_left = 0) {
+    const int filler = ::open(FillerPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const std::string page(4096, 'x');
+    while (::write(filler, page.data(), page.size()) > 0) {
+    }
+    const off_t size = ::lseek(filler, 0, SEEK_END);
+    const off_t left = static_cast<off_t>(bytes_left / 4096 * 4096);
+    if (::ftruncate(filler, size > left ? (size - left) / 4096 * 4096 : 0) != 0) ::perror("ftruncate");
+    ::close(filler);
+  }
+  // Gives the filler's space back.
+  void Free() { std::filesystem::remove(FillerPath()); }
+
  private:
+  std::string FillerPath() const { return folder_ + "/filler"; }
   static std::string SizeOption(std::size_t bytes) { return "size=" + std::to_string(bytes); }
 
   std::string folder_;
