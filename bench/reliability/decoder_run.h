@@ -54,11 +54,13 @@ class DecoderRun {
   }
   bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
 
-  // The first line of standard error holding `text`, from `since_ms` on;
-  // nullptr when none has come.
-  const ErrLine* ErrLineWith(const QByteArray& text, qint64 since_ms = 0) const {
+  // The first line of standard error holding `text` but not `unless`, from
+  // `since_ms` on; nullptr when none has come.
+  const ErrLine* ErrLineWith(const QByteArray& text, qint64 since_ms = 0, const QByteArray& unless = {}) const {
     for (const ErrLine& line : err_lines_) {
-      if (line.at_ms >= since_ms && line.text.contains(text)) return &line;
+      if (line.at_ms >= since_ms && line.text.contains(text) && (unless.isEmpty() || !line.text.contains(unless))) {
+        return &line;
+      }
     }
     return nullptr;
   }

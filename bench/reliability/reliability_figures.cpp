@@ -409,6 +409,20 @@ void InfluxOutage(const Settings& settings, const Workspace& workspace) {
   Print({fault, Count(sent, sent, stored), note + "; " + Exit(exit_code)});
 }
 
+// When the first frame sent that did not come out was sent; 0 when all came out.
+qint64 FirstMissingSentAt(const KissTnc& tnc, const std::vector<Sequence>& came_out) {
+  const std::unordered_set<Sequence> out(came_out.begin(), came_out.end());
+  for (const KissTnc::SentFrame& frame : tnc.Sent()) {
+    if (!out.contains(frame.sequence)) return frame.sent_ms;
+  }
+  return 0;
+}
+
+// Frames in the SIDS queue's file of frames.
+long QueuedOnDisk(const std::string& data_folder) {
+  return ReadFile(data_folder + "/zabrel-k5/sids-queue/frames").count('\n');
+}
+
 // A live run whose recording or JSON Lines lie on a disk that fills up and
 // then has room again.
 void FullDiskLive(const Workspace& workspace, bool recording_on_disk) {
@@ -442,10 +456,16 @@ void FullDiskLive(const Workspace& workspace, bool recording_on_disk) {
   const long kept_after_room =
       std::count_if(came_out.begin(), came_out.end(), [&](Sequence s) { return s >= first_after_room; });
   const std::string name = recording_on_disk ? "recording.kss" : "records.jsonl";
-  const DecoderRun::ErrLine* said = run.ErrLineWith(QByteArray::fromStdString(name), first_sent_at);
+  const qint64 first_lost_at = FirstMissingSentAt(tnc, came_out);
+  const DecoderRun::ErrLine* said = run.ErrLineWith(QByteArray::fromStdString(name), first_sent_at, "Recording to");
   std::string note = "48 KiB free, 200 frames/s; ";
-  note += said ? "said " + Seconds(said->at_ms - first_sent_at) + " after the first frame: " + Quoted(said->text)
-               : "never said";
+  if (!said) {
+    note += "never said";
+  } else {
+    note += first_lost_at ? "said " + Seconds(said->at_ms - first_lost_at) + " after the first frame that did not fit: "
+                          : "said: ";
+    note += Quoted(said->text);
+  }
   note += "; " + std::to_string(kept_after_room) + " of the 400 frames sent once room was back kept; " +
           (running_before_stop ? "ran on until SIGINT, " : "ended by itself, ") + Exit(exit_code);
   Print({fault, Count(sent, sent, came_out), note});
@@ -471,16 +491,19 @@ void FullDiskQueue(const Workspace& workspace) {
   const qint64 first_sent_at = NowMs();
   Sequence next = RowBase(22);
   next += static_cast<Sequence>(tnc.SendFrames(next, 300, 50));
+  QTest::qWait(500);
+  const long on_disk_while_full = QueuedOnDisk(disk.PathOf(""));
   disk.Free();
   sids.Answer({{201}});
   tnc.SendFrames(next, 50, 50);
   const std::vector<Sequence> sent = tnc.SentSequences();
   sids.WaitForAll(sent);
   const int exit_code = run.Stop();
-  const DecoderRun::ErrLine* said = run.ErrLineWith("queue", first_sent_at);
-  std::string note = "32 KiB free, 50 frames/s; ";
+  const DecoderRun::ErrLine* said = run.ErrLineWith("queue", first_sent_at, "queued");
+  std::string note = "32 KiB free, 50 frames/s; " + std::to_string(on_disk_while_full) +
+                     " of the 300 frames sent while it was full were in the queue's file, the rest in memory only; ";
   note += said ? "said " + Seconds(said->at_ms - first_sent_at) + " after the first frame: " + Quoted(said->text)
-               : "no word of the queue";
+               : "nothing said of the queue";
   Print({fault, Count(sent, sent, sids.Taken()), note + "; " + Exit(exit_code)});
 }
 
@@ -568,9 +591,9 @@ void HostileStation(const Workspace& workspace, bool long_station) {
 // A flood of empty KISS frames, then frames; and frames cut short by a FEND
 // between whole ones.
 void HostileStream(const Settings& settings, const Workspace& workspace, bool flood) {
-  const std::string fault =
-      flood ? "flood of " + std::to_string(settings.flood_frames) + " empty KISS frames (C0 00 C0), then frames"
-            : "frames cut mid-way by a FEND, each before a whole frame";
+  const std::string fault = flood ? "flood of " + QString::number(settings.flood_frames).toStdString() +
+                                        " empty KISS frames (C0 00 C0), then frames"
+                                  : "frames cut mid-way by a FEND, each before a whole frame";
   Progress(fault);
   const std::string folder = workspace.Folder(flood ? "hostile-flood" : "hostile-cut");
   KissTnc tnc;
