@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -57,8 +58,11 @@ struct Row {
 };
 
 // A line of the program's output as the note quotes it: control bytes
-// written as \xNN, no table bar, at most 90 characters.
-std::string Quoted(const QByteArray& text) {
+// written as \xNN, no table bar, the harness's folders left out, at most 90
+// characters.
+std::string Quoted(const QByteArray& said) {
+  static const QRegularExpression kWorkspaceFolder(R"(/[^ ]*/zk5-reliability-\d+/[^/ ]+/)");
+  const QByteArray text = QString::fromUtf8(said).replace(kWorkspaceFolder, "").toUtf8();
   std::string quoted;
   for (const char c : text.left(90)) {
     const auto byte = static_cast<unsigned char>(c);
