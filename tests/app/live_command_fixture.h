@@ -17,6 +17,9 @@
 #include <fstream>
 #include <string>
 
+#include "tools/peers/loopback_port.h"
+#include "tools/peers/program_with_conf_ini.h"
+
 namespace zk5::fixtures {
 
 inline constexpr int kWaitMs = 20'000;
@@ -123,21 +126,13 @@ inline QByteArray ReadWholeFile(const std::string& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// A copy of zabrel-decode in `folder` (made if need be), beside a conf.ini
-// holding `conf_ini`: the program reads the conf.ini beside it.
-inline QString ProgramWithConfIni(const std::string& folder, const std::string& conf_ini) {
-  std::filesystem::create_directories(folder);
-  const std::string program = folder + "/zabrel-decode";
-  std::filesystem::copy_file(ZABREL_DECODE, program, std::filesystem::copy_options::overwrite_existing);
-  std::ofstream(folder + "/conf.ini", std::ios::binary) << conf_ini;
-  return QString::fromStdString(program);
-}
+using peers::ProgramWithConfIni;
 
 // A loopback port nobody listens on: taken from the system, then let go.
 inline quint16 FreePort() {
-  QTcpServer probe;
-  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
-  return probe.serverPort();
+  const quint16 port = peers::FreeLoopbackPort();
+  EXPECT_NE(port, 0);
+  return port;
 }
 
 // A KISS TNC on a loopback port, played by the test: it accepts the
