@@ -503,9 +503,9 @@ void FullDiskQueue(const Workspace& workspace) {
   const std::vector<Sequence> sent = tnc.SentSequences();
   sids.WaitForAll(sent);
   const int exit_code = run.Stop();
-  const DecoderRun::ErrLine* said = run.ErrLineWith("queue", first_sent_at, "queued");
+  const DecoderRun::ErrLine* said = run.ErrLineWith("not stored", first_sent_at);
   std::string note = "32 KiB free, 50 frames/s; " + std::to_string(on_disk_while_full) +
-                     " of the 300 frames sent while it was full were in the queue's file, the rest in memory only; ";
+                     " of the 300 frames sent while it was full were in the queue's file, the rest waiting in memory; ";
   note += said ? "said " + Seconds(said->at_ms - first_sent_at) + " after the first frame: " + Quoted(said->text)
                : "nothing said of the queue";
   Print({fault, Count(sent, sent, sids.Taken()), note + "; " + Exit(exit_code)});
