@@ -76,7 +76,10 @@ class LiveRun {
 
   explicit LiveRun(const Options& options)
       : options_(options),
-        json_(options.json_path.empty() ? nullptr : std::make_unique<LiveJsonLines>(options.json_path)),
+        json_(options.json_path.empty()
+                  ? nullptr
+                  : std::make_unique<LiveJsonLines>(options.json_path,
+                                                    [](const std::string& text) { PrintError(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
@@ -143,6 +146,7 @@ class LiveRun {
     decoding_.FinishRecording();
     idle_.stop();
     WriteLatestRecord();
+    if (json_) json_->Finish(store_);
     const bool influx_written = !influx_ || influx_->Finish();
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
     const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;

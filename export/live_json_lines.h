@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "core/frame_kind.h"
@@ -14,34 +14,53 @@ namespace zk5 {
 // housekeeping frame begins a new one, when the caller says the link has been
 // quiet long enough, and at the end. An experiment frame for a record already
 // written changes it, and it is written again under the same number: a reader
-// keeps the last line of each number. Every line is flushed as it is written,
-// so a pipeline reads it at once.
+// keeps the last line of each number. Every line goes to the file as it is
+// written, so a pipeline reads it at once.
+//
+// A write that fails (a full disk) is cut back to the last whole line, and
+// the records not written stay due: they are read again from the store and
+// written, in order, at the next write at least a second later, so the file
+// holds every record once room comes back.
 class LiveJsonLines {
  public:
-  // "-" is standard output; a file is created, or emptied, at once.
-  explicit LiveJsonLines(const std::string& path);
+  static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-  bool IsOpen() const { return file_ != nullptr; }
-  // True once a line could not be written.
-  bool Failed() const { return failed_; }
+  // Told when writing fails (with the reason) and when it works again.
+  using Notice = std::function<void(const std::string& text)>;
+
+  // "-" is standard output; a file is created, or emptied, at once.
+  explicit LiveJsonLines(const std::string& path, Notice notice = {});
+  ~LiveJsonLines();
+  LiveJsonLines(const LiveJsonLines&) = delete;
+  LiveJsonLines& operator=(const LiveJsonLines&) = delete;
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // True while records are due that could not be written.
+  bool Failed() const { return failing_; }
 
   // A frame of this kind is about to be decoded into `store`.
   void FrameArriving(FrameKind kind, const RecordStore& store);
 
-  // Writes the latest record when it changed since it was last written.
-  void WriteLatestRecord(const RecordStore& store);
+  // Writes the latest record when it changed since it was last written, and
+  // every record still due after a failed write.
+  void WriteLatestRecord(const RecordStore& store) { WriteDue(store, false); }
+  // The last try at the end of a run, however soon after a failed one.
+  void Finish(const RecordStore& store) { WriteDue(store, true); }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const {
-      if (file != stdout) std::fclose(file);
-    }
-  };
+  void WriteDue(const RecordStore& store, bool last_try);
+  bool WriteWhole(const std::string& text);
 
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::string line_;
+  std::string path_;
+  Notice notice_;
+  int descriptor_ = -1;
+  bool owns_descriptor_ = false;
+  long long whole_size_ = 0;  // the file's bytes up to its last whole line
+  int first_due_ = 1;         // the first record whose line is still due
   bool latest_changed_ = false;
-  bool failed_ = false;
+  bool failing_ = false;
+  std::chrono::steady_clock::time_point last_failure_;
+  std::string line_;
 };
 
 }  // namespace zk5
