@@ -110,8 +110,10 @@ class LiveWindow {
   bool WaitForStatus(const QString& text) {
     return QTest::qWaitFor([&] { return Status() == text; }, 10'000);
   }
+  // A pass of tens of thousands of records takes a while to decode in a
+  // build with ThreadSanitizer.
   bool WaitForCounter(const QString& text) {
-    return QTest::qWaitFor([&] { return Counter() == text; }, 10'000);
+    return QTest::qWaitFor([&] { return Counter() == text; }, 60'000);
   }
   QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
   QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
