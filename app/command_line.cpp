@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/quoted_text.h"
+
 namespace zk5 {
 namespace {
 
@@ -78,7 +80,8 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
   if (parser.isSet("influx-db") && !parser.isSet("influx-url")) return "--influx-db goes with --influx-url";
   if (parser.isSet("influx-url")) {
     options.influx_url = QUrl(parser.value("influx-url"), QUrl::StrictMode);
-    if (!options.influx_url.isValid() || !(options.influx_url.scheme() == "http" || options.influx_url.scheme() == "https") ||
+    if (!options.influx_url.isValid() ||
+        !(options.influx_url.scheme() == "http" || options.influx_url.scheme() == "https") ||
         options.influx_url.host().isEmpty())
       return "--influx-url needs an http:// or https:// URL";
   }
@@ -163,7 +166,9 @@ std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& op
   return ReadOutputOptions(parser, options);
 }
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "zabrel-decode: %s\n", message.c_str()); }
+void PrintError(const std::string& message) {
+  std::fprintf(stderr, "zabrel-decode: %s\n", WithoutControlBytes(message).c_str());
+}
 
 int UsageError(const QCommandLineParser& parser, const QString& message) {
   PrintError(message.toStdString());

@@ -36,7 +36,7 @@ struct Options {
   std::string influx_path;  // InfluxDB line protocol; empty when not asked for
   QUrl influx_url;          // the InfluxDB server the lines are posted to; empty: none
   QString influx_db = "zabrelk5";
-  bool forward = false;  // live: forward every frame to the SIDS server of conf.ini
+  bool forward = false;     // live: forward every frame to the SIDS server of conf.ini
   std::string limits_path;  // empty: no limits checked
 };
 
@@ -46,7 +46,8 @@ void DescribeOptions(QCommandLineParser& parser);
 // The options as the user gave them, or the usage error they hold.
 std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options);
 
-// "zabrel-decode: <message>" on standard error.
+// "zabrel-decode: <message>" on standard error, its control bytes written as
+// \xHH (a name or a line quoted from a file cannot act on the terminal).
 void PrintError(const std::string& message);
 
 // Says what is wrong, then the usage; returns the usage error's exit code.

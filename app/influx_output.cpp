@@ -37,17 +37,40 @@ bool PostUntilDone(RetryingPoster& poster, const OutgoingQueue& queue, GiveUp&& 
   return queue.Empty();
 }
 
+// Says what the server did not take: lines it refused for good, and lines
+// still waiting; true when it took everything.
 bool ReportPosting(const RetryingPoster& poster, const LineBatches& batches) {
-  if (batches.Empty()) return true;
+  if (batches.SkippedLines() > 0)
+    PrintError(std::to_string(batches.SkippedLines()) + " InfluxDB lines were refused by " +
+               poster.Destination().toStdString() + " and left out");
+  if (batches.Empty()) return batches.SkippedLines() == 0;
   PrintError(std::to_string(batches.PendingLines()) + " InfluxDB lines could not be posted to " +
              poster.Destination().toStdString() + ": " + poster.LastError().toStdString());
   return false;
+}
+
+void SayRefusedBatch(const RetryingPoster& poster, const QString& reason) {
+  PrintError("InfluxDB: " + poster.Destination().toStdString() +
+             " refused a batch of lines for good, left out: " + reason.toStdString());
+}
+
+std::string ConfigurationPath() { return QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"; }
+
+// Why the tags' station cannot tag the lines, as a message; nullopt when it
+// can.
+std::optional<std::string> StationMessage(const InfluxTags& tags) {
+  const std::optional<std::string> problem = StationProblem(tags.station);
+  if (!problem) return std::nullopt;
+  return "STATION in " + ConfigurationPath() + " " + *problem;
 }
 
 bool PostInfluxLines(const Options& options, const RecordStore& store, const InfluxTags& tags) {
   LineBatches batches;
   RetryingPoster poster(InfluxWriteUrl(options.influx_url, options.influx_db), kLineProtocolType.toByteArray(),
                         batches);
+  poster.SkipRefusedItems();
+  QObject::connect(&poster, &RetryingPoster::ItemSkipped,
+                   [&](const QString& reason) { SayRefusedBatch(poster, reason); });
   const auto gave_up = [&] { return poster.FailuresInARow() >= kFileRunAttempts; };
   std::string line;
   for (int r = 1; r <= store.RecordCount(); ++r) {
@@ -65,8 +88,7 @@ bool PostInfluxLines(const Options& options, const RecordStore& store, const Inf
 }  // namespace
 
 InfluxTags InfluxTagsOf(const std::string& source) {
-  const std::string conf_ini = QCoreApplication::applicationDirPath().toStdString() + "/conf.ini";
-  return {source, LastValueOf(ReadConfigurationFile(conf_ini), "STATION").value_or("")};
+  return {source, LastValueOf(ReadConfigurationFile(ConfigurationPath()), "STATION").value_or("")};
 }
 
 QUrl InfluxWriteUrl(const QUrl& server, const QString& database) {
@@ -82,13 +104,17 @@ QUrl InfluxWriteUrl(const QUrl& server, const QString& database) {
 }
 
 bool WriteInfluxOutputs(const Options& options, const RecordStore& store, const InfluxTags& tags) {
+  if (const std::optional<std::string> problem = StationMessage(tags)) {
+    PrintError(*problem + ": no InfluxDB lines written");
+    return false;
+  }
   bool written = true;
   if (!options.influx_path.empty()) {
     const InfluxText text = InfluxLinesOf(store, tags);
     OutputFile output(options.influx_path);
     output.Write(text.lines);
     if (!output.Commit()) {
-      PrintError(options.influx_path + " could not be written");
+      PrintError(options.influx_path + " could not be written: " + output.Error());
       written = false;
     }
   }
@@ -105,6 +131,11 @@ LiveInflux::LiveInflux(const Options& options, InfluxTags tags) : options_(optio
   if (!options.influx_url.isEmpty()) {
     poster_ = std::make_unique<RetryingPoster>(InfluxWriteUrl(options.influx_url, options.influx_db),
                                                kLineProtocolType.toByteArray(), batches_);
+    poster_->SkipRefusedItems();
+    QObject::connect(poster_.get(), &RetryingPoster::PostFailed, [this](const QString& reason) { SayFailure(reason); });
+    QObject::connect(poster_.get(), &RetryingPoster::ItemPosted, [this] { SayRecovery(); });
+    QObject::connect(poster_.get(), &RetryingPoster::ItemSkipped,
+                     [this](const QString& reason) { SayRefusedBatch(*poster_, reason); });
   }
 }
 
@@ -112,7 +143,32 @@ LiveInflux::~LiveInflux() {
   if (file_ != nullptr && file_ != stdout) std::fclose(file_);
 }
 
-bool LiveInflux::IsOpen() const { return options_.influx_path.empty() || file_ != nullptr; }
+std::optional<std::string> LiveInflux::OpenProblem() const {
+  if (std::optional<std::string> problem = StationMessage(tags_)) return problem;
+  if (!options_.influx_path.empty() && file_ == nullptr) return options_.influx_path + " could not be written";
+  return std::nullopt;
+}
+
+// The first failure of a stretch is said at once; later ones are counted and
+// said with the next notice, at most one every kNoticeIntervalMs.
+void LiveInflux::SayFailure(const QString& reason) {
+  ++failures_unsaid_;
+  if (failing_ && since_last_notice_.elapsed() < kNoticeIntervalMs) return;
+  PrintError("InfluxDB: " + poster_->Destination().toStdString() + ": " + reason.toStdString() + " (" +
+             std::to_string(failures_unsaid_) + (failures_unsaid_ == 1 ? " failed post" : " failed posts") + ", " +
+             std::to_string(batches_.PendingLines()) + " lines waiting, trying again)");
+  failing_ = true;
+  failures_unsaid_ = 0;
+  since_last_notice_.start();
+}
+
+void LiveInflux::SayRecovery() {
+  if (!failing_) return;
+  failing_ = false;
+  failures_unsaid_ = 0;
+  PrintError("InfluxDB: " + poster_->Destination().toStdString() + " takes lines again, " +
+             std::to_string(batches_.PendingLines()) + " lines waiting");
+}
 
 void LiveInflux::FrameArriving(FrameKind kind, const RecordStore& store) {
   if (kind == FrameKind::kHousekeeping) WriteLatestRecord(store);

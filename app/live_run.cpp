@@ -101,13 +101,14 @@ class LiveRun {
       PrintError(options_.json_path + " could not be written");
       return false;
     }
-    if (influx_ && !influx_->IsOpen()) {
-      PrintError(options_.influx_path + " could not be written");
+    if (const std::optional<std::string> problem = influx_ ? influx_->OpenProblem() : std::nullopt) {
+      PrintError(*problem);
       return false;
     }
     if (options_.record_path.empty()) return true;
     const std::string path = RecordingPath(options_.record_path);
-    if (!decoding_.RecordTo(path)) {
+    if (!decoding_.RecordTo(path,
+                            [path](const RecordingEvent& event) { PrintError(RecordingEventText(path, event)); })) {
       PrintError(path + " could not be opened for the recording");
       return false;
     }
@@ -123,7 +124,8 @@ class LiveRun {
     idle_.setSingleShot(true);
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
     QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestRecord(); });
-    CallOnStopSignals(&link_, [] { QCoreApplication::quit(); });
+    if (const std::error_code error = CallOnStopSignals(&link_, [] { QCoreApplication::quit(); }))
+      PrintError("no pipe for the stop signals (" + error.message() + "): they are looked for every 0.1 s instead");
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
     if (forwarder_) {
@@ -137,6 +139,7 @@ class LiveRun {
   // Closes the link and writes what is left; the exit code.
   int Finish() {
     link_.Close();
+    decoding_.FinishRecording();
     idle_.stop();
     WriteLatestRecord();
     const bool influx_written = !influx_ || influx_->Finish();
@@ -168,16 +171,17 @@ class LiveRun {
   }
 
   // The JSON Lines and the recording, written as the run went; false, after
-  // saying so, when a write failed.
+  // saying so, when a write failed or frames were left out of the recording.
+  // Frames too short to record are said too.
   bool StreamsWritten() const {
     bool written = true;
     if (json_ && json_->Failed()) {
       PrintError(options_.json_path + " could not be written");
       written = false;
     }
-    if (const LiveRecording* recording = decoding_.Recording(); recording && recording->Failed()) {
-      PrintError(recording->Path() + " could not be written");
-      written = false;
+    if (const LiveRecording* recording = decoding_.Recording()) {
+      for (const std::string& note : RecordingEndNotes(*recording)) PrintError(note);
+      if (recording->FramesLeftOutOfFile() > 0) written = false;
     }
     return written;
   }

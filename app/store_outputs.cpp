@@ -14,7 +14,7 @@ bool WriteOutput(const std::string& path, Write&& write) {
   OutputFile output(path);
   write(output);
   if (output.Commit()) return true;
-  PrintError(path + " could not be written");
+  PrintError(path + " could not be written: " + output.Error());
   return false;
 }
 

@@ -48,11 +48,11 @@ std::string CaptureSourceName(CaptureKind kind) {
   return "";
 }
 
-bool WriteOutputs(const Options& options, const RecordStore& store, const std::string& input_path,
+bool WriteOutputs(const Options& options, const RecordStore& store, const ExportSource& source,
                   const LimitsTable* limits) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
-    const ExportOutcome outcome = ExportCsvTable(input_path, ChannelTableNames(), store, LocaleDecimalSeparator());
+    const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintError(outcome.StatusText());
     return outcome.written;
   }
@@ -87,7 +87,20 @@ std::optional<LimitsTable> ReadLimits(const std::string& path) {
   return limits;
 }
 
+// The output option that names one of the FILEs read, which it would
+// replace; nullopt when none does.
+std::optional<QString> OutputReplacingAnInput(const Options& options) {
+  for (const auto& [name, path] : {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
+                                   std::pair{"csv-times", &options.csv_times_path}, std::pair{"tlm", &options.tlm_path},
+                                   std::pair{"influx", &options.influx_path}}) {
+    if (!path->empty() && *path != "-" && IsOneOf(*path, options.files))
+      return QString("--%1 %2 is one of the FILEs read: it would be replaced").arg(name, QString::fromStdString(*path));
+  }
+  return std::nullopt;
+}
+
 int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
+  if (const std::optional<QString> problem = OutputReplacingAnInput(options)) return UsageError(parser, *problem);
   std::optional<LimitsTable> limits;
   if (!options.limits_path.empty()) {
     limits = ReadLimits(options.limits_path);
@@ -109,7 +122,12 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     PrintError(path + " could not be opened");
     status = kExitFailure;
   }
-  if (!WriteOutputs(options, store, session.InputPath(), limits ? &*limits : nullptr)) status = kExitFailure;
+  if (outcome.unopened.size() == options.files.size()) {
+    PrintError("no FILE could be read: nothing written");
+    status = kExitFailure;
+  } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, limits ? &*limits : nullptr)) {
+    status = kExitFailure;
+  }
   if (limits) ReportOutOfLimits(*limits, store);
   PrintError(Summary(options, store, listener, outcome));
   return status;

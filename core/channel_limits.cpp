@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/quoted_text.h"
+
 namespace zk5 {
 namespace {
 
@@ -49,13 +51,13 @@ std::optional<double> NumberOf(std::string_view text) {
 std::string SetBound(std::string_view bound, ChannelLimits& limits) {
   bound = Trimmed(bound);
   const std::size_t blank = bound.find_first_of(" \t");
-  if (blank == std::string_view::npos) return "\"" + std::string(bound) + "\" is not a word and a number";
+  if (blank == std::string_view::npos) return QuotedText(bound) + " is not a word and a number";
   const std::string_view word = bound.substr(0, blank);
   const auto known = std::find_if(kBounds.begin(), kBounds.end(),
                                   [word](const auto& entry) { return SameIgnoringCase(entry.first, word); });
-  if (known == kBounds.end()) return "unknown bound \"" + std::string(word) + "\"";
+  if (known == kBounds.end()) return "unknown bound " + QuotedText(word);
   const std::optional<double> value = NumberOf(Trimmed(bound.substr(blank)));
-  if (!value) return "\"" + std::string(Trimmed(bound.substr(blank))) + "\" is not a number";
+  if (!value) return QuotedText(Trimmed(bound.substr(blank))) + " is not a number";
   std::optional<double>& slot = limits.*(known->second);
   if (slot) return std::string(known->first) + " is given twice";
   slot = value;
@@ -88,7 +90,7 @@ LimitsLineResult ParseLimitsLine(std::string_view line) {
   if (equals == std::string_view::npos) return Malformed("no \"=\"");
   const std::string_view name = Trimmed(line.substr(0, equals));
   const std::optional<int> channel = ChannelNamed(name);
-  if (!channel) return Malformed("no channel is named \"" + std::string(name) + "\"");
+  if (!channel) return Malformed("no channel is named " + QuotedText(name));
   ChannelLimits limits;
   std::string_view bounds = line.substr(equals + 1);
   while (!Trimmed(bounds).empty()) {

@@ -144,29 +144,31 @@ void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_vie
   WriteCsvTable(names, store, decimal_separator, output, quiet, times);
 }
 
-std::string CsvExportPath(const std::string& input_path, TimeColumn times) {
-  return ExportPath(input_path, times == TimeColumn::kWith ? "_times.csv" : ".csv");
+std::string CsvExportPath(const ExportSource& source, TimeColumn times) {
+  return ExportPathOutsideBatch(source, times == TimeColumn::kWith ? "_times.csv" : ".csv", "table");
 }
 
-ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const ExportSource& source, ChannelNames names, const RecordStore& store,
                              std::string_view decimal_separator, ExportListener& listener, TimeColumn times) {
-  if (input_path.empty()) return ExportOutcome::NoInputFile();
-  const std::string path = CsvExportPath(input_path, times);
+  if (source.input_path.empty()) return ExportOutcome::NoInputFile();
+  const std::string path = CsvExportPath(source, times);
   OutputFile output(path);
   return RunWhileListening(
       [&](ExportListener& relay) {
-        if (WriteCsvTable(names, store, decimal_separator, output, relay, times))
-          return ExportOutcome{path, output.Commit()};
+        if (WriteCsvTable(names, store, decimal_separator, output, relay, times)) {
+          const bool written = output.Commit();
+          return ExportOutcome{path, written, output.Error()};
+        }
         output.Discard();
         return ExportOutcome{path, false};
       },
       listener);
 }
 
-ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
+ExportOutcome ExportCsvTable(const ExportSource& source, ChannelNames names, const RecordStore& store,
                              std::string_view decimal_separator, TimeColumn times) {
   QuietExportListener quiet;
-  return ExportCsvTable(input_path, names, store, decimal_separator, quiet, times);
+  return ExportCsvTable(source, names, store, decimal_separator, quiet, times);
 }
 
 }  // namespace zk5

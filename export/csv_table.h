@@ -21,6 +21,7 @@
 #include "core/channel_table.h"
 #include "core/record_store.h"
 #include "export/export_listener.h"
+#include "export/export_path.h"
 #include "export/export_status.h"
 #include "export/output_file.h"
 
@@ -38,12 +39,13 @@ std::array<std::string, kChannelCount> ChannelTableNames();
 // stopped it before the end; the output then holds only a part of the table.
 bool WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
                    ExportListener& listener, TimeColumn times = TimeColumn::kWithout);
-void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output, TimeColumn times = TimeColumn::kWithout);
+void WriteCsvTable(ChannelNames names, const RecordStore& store, std::string_view decimal_separator, OutputFile& output,
+                   TimeColumn times = TimeColumn::kWithout);
 
 // Where the window writes the table of a capture: beside it as <name>.csv,
-// the table with times as <name>_times.csv, so neither replaces the other.
-std::string CsvExportPath(const std::string& input_path, TimeColumn times);
+// the table with times as <name>_times.csv, so neither replaces the other;
+// <name>_table.csv (_table_times.csv) where that is a file of the batch.
+std::string CsvExportPath(const ExportSource& source, TimeColumn times);
 
 // Writes the table to CsvExportPath and tells what happened; before the
 // first load (no input path) nothing is touched. An export the
@@ -51,10 +53,10 @@ std::string CsvExportPath(const std::string& input_path, TimeColumn times);
 // that name stays as it was, and no temporary file is left. The table is
 // written on a helper thread, which only reads the store; the listener is
 // called on this thread, every millisecond until the export ends.
-ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, ExportListener& listener,
-                           TimeColumn times = TimeColumn::kWithout);
-ExportOutcome ExportCsvTable(const std::string& input_path, ChannelNames names, const RecordStore& store,
-                           std::string_view decimal_separator, TimeColumn times = TimeColumn::kWithout);
+ExportOutcome ExportCsvTable(const ExportSource& source, ChannelNames names, const RecordStore& store,
+                             std::string_view decimal_separator, ExportListener& listener,
+                             TimeColumn times = TimeColumn::kWithout);
+ExportOutcome ExportCsvTable(const ExportSource& source, ChannelNames names, const RecordStore& store,
+                             std::string_view decimal_separator, TimeColumn times = TimeColumn::kWithout);
 
 }  // namespace zk5

@@ -11,15 +11,17 @@ namespace zk5 {
 struct ExportOutcome {
   std::string path;
   bool written = false;
+  std::string reason;  // why it could not be written, when that is known
 
   static ExportOutcome NoInputFile() { return {}; }
   bool HadInputFile() const { return !path.empty(); }
 
   // The status line's text: "<path> has been written", "<path> could not be
-  // written", or "no input file".
+  // written: <reason>", or "no input file".
   std::string StatusText() const {
     if (!HadInputFile()) return "no input file";
-    return path + (written ? " has been written" : " could not be written");
+    if (written) return path + " has been written";
+    return path + " could not be written" + (reason.empty() ? "" : ": " + reason);
   }
 };
 

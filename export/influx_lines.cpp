@@ -1,7 +1,10 @@
 #include "export/influx_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "core/quoted_text.h"
 
 namespace zk5 {
 namespace {
@@ -36,6 +39,16 @@ void AppendFields(const TelemetryRecord& record, std::string& out) {
 }
 
 }  // namespace
+
+std::optional<std::string> StationProblem(std::string_view station) {
+  if (station.size() > kLongestStationName)
+    return "is longer than " + std::to_string(kLongestStationName) + " bytes: " + QuotedText(station);
+  const auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  if (std::any_of(station.begin(), station.end(), is_control))
+    return "holds a control character: " + QuotedText(station);
+  if (!station.empty() && station.back() == '\\') return "ends in a backslash: " + QuotedText(station);
+  return std::nullopt;
+}
 
 std::string EscapeInfluxKey(std::string_view text) {
   std::string escaped;

@@ -11,6 +11,7 @@
 // place on a time axis and gets no line.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ struct InfluxTags {
   std::string source;   // kiss, text, satnogs or live
   std::string station;  // empty: no station tag
 };
+
+// The longest station name a line is tagged with, in bytes.
+inline constexpr std::size_t kLongestStationName = 64;
+
+// Why `station` cannot tag the lines: a control character (a line feed would
+// end the line), a backslash at its end (it would escape the blank after
+// the tags), or more than kLongestStationName bytes. nullopt when it can.
+std::optional<std::string> StationProblem(std::string_view station);
 
 // The text with the line protocol's backslash before every comma, blank and
 // equals sign: how tag keys, tag values and field keys are written.

@@ -17,8 +17,17 @@ std::string LineBatches::FrontBody() const {
 }
 
 void LineBatches::DropFront() {
-  pending_lines_ -= batches_.front().lines;
   sent_lines_ += batches_.front().lines;
+  RemoveFront();
+}
+
+void LineBatches::SkipFront() {
+  skipped_lines_ += batches_.front().lines;
+  RemoveFront();
+}
+
+void LineBatches::RemoveFront() {
+  pending_lines_ -= batches_.front().lines;
   batches_.pop_front();
   front_taken_ = false;
 }

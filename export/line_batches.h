@@ -26,11 +26,14 @@ class LineBatches : public OutgoingQueue {
   // The oldest batch; from now on it takes no more lines, as its text is out.
   std::string FrontBody() const override;
   void DropFront() override;
+  void SkipFront() override;
 
   // Whole batches waiting, the newest one counted even when it is not full.
   std::size_t BatchCount() const { return batches_.size(); }
   long PendingLines() const { return pending_lines_; }
   long SentLines() const { return sent_lines_; }
+  // Lines of batches the server refused for good.
+  long SkippedLines() const { return skipped_lines_; }
 
  private:
   struct Batch {
@@ -38,11 +41,14 @@ class LineBatches : public OutgoingQueue {
     int lines = 0;
   };
 
+  void RemoveFront();
+
   int lines_per_batch_;
   std::deque<Batch> batches_;
   mutable bool front_taken_ = false;
   long pending_lines_ = 0;
   long sent_lines_ = 0;
+  long skipped_lines_ = 0;
 };
 
 }  // namespace zk5

@@ -15,6 +15,10 @@ class OutgoingQueue {
   virtual std::string FrontBody() const = 0;
   // The server took the oldest item.
   virtual void DropFront() = 0;
+  // The server refused the oldest item for good and it is given up (only by
+  // a poster told to skip such items); a queue that counts what it gave up
+  // tells it apart from DropFront.
+  virtual void SkipFront() { DropFront(); }
 };
 
 }  // namespace zk5

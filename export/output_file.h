@@ -21,13 +21,19 @@ class OutputFile {
   // Puts the file in place (or flushes standard output); false when anything
   // could not be written.
   bool Commit();
+  // Why the output could not be written ("No space left on device"); empty
+  // while nothing failed.
+  const std::string& Error() const { return error_; }
   // Drops what was written: the temporary file goes, the target stays as it
   // was (standard output cannot take anything back).
   void Discard();
 
  private:
   bool to_stdout_;
+  void Fail();
+
   bool failed_ = false;
+  std::string error_;
   std::unique_ptr<QSaveFile> file_;
 };
 

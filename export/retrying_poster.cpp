@@ -44,6 +44,10 @@ void RetryingPoster::Answered(QNetworkReply* reply) {
   reply->deleteLater();
   in_flight_ = false;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (skip_refused_ && IsRefusedForGood(status)) {
+    SkipFront(FailureOf(*reply, status));
+    return;
+  }
   if (!IsSuccess(status) || reply->error() != QNetworkReply::NoError) {
     RetryLater(FailureOf(*reply, status));
     return;
@@ -56,12 +60,27 @@ void RetryingPoster::Answered(QNetworkReply* reply) {
   PostQueued();
 }
 
+void RetryingPoster::SkipFront(const QString& reason) {
+  queue_.SkipFront();
+  ++skipped_;
+  last_error_ = reason;
+  failures_in_a_row_ = 0;
+  next_retry_ms_ = timing_.first_retry_ms;
+  emit ItemSkipped(reason);
+  PostQueued();
+}
+
 void RetryingPoster::RetryLater(const QString& reason) {
   last_error_ = reason;
   ++failures_in_a_row_;
   retry_.start(next_retry_ms_);
   next_retry_ms_ = std::min(2 * next_retry_ms_, timing_.longest_retry_ms);
   emit PostFailed(reason);
+}
+
+bool IsRefusedForGood(int status) {
+  return status >= 400 && status < 500 && status != 401 && status != 403 && status != 404 && status != 408 &&
+         status != 429;
 }
 
 }  // namespace zk5

@@ -15,7 +15,9 @@ namespace zk5 {
 // oldest first. An item leaves the queue only when the server answers 2xx;
 // any other answer, a server that cannot be reached or does not answer within
 // the timeout leaves it at the front, and it is posted again after 1, 2, 4 ...
-// at most 30 seconds. Certificates are checked as Qt Network checks them.
+// at most 30 seconds. A poster told to skip refused items gives up an item
+// the server refuses for good (IsRefusedForGood) instead, and goes on with
+// the next. Certificates are checked as Qt Network checks them.
 class RetryingPoster : public QObject {
   Q_OBJECT
 
@@ -30,6 +32,9 @@ class RetryingPoster : public QObject {
   RetryingPoster(const QUrl& url, const QByteArray& content_type, OutgoingQueue& queue)
       : RetryingPoster(url, content_type, queue, Timing{}) {}
 
+  // From now on an item the server refuses for good is given up.
+  void SkipRefusedItems() { skip_refused_ = true; }
+
   // Starts posting what the queue holds, unless a post is out or a retry is
   // waiting: then the new items go after it.
   void PostQueued();
@@ -38,6 +43,8 @@ class RetryingPoster : public QObject {
   bool Idle() const { return !in_flight_ && !retry_.isActive(); }
   bool PostInFlight() const { return in_flight_; }
   long Posted() const { return posted_; }
+  // Items given up as refused for good.
+  long Skipped() const { return skipped_; }
   // Failed posts one after another since the last one the server took.
   int FailuresInARow() const { return failures_in_a_row_; }
   // Why the last post failed ("HTTP 500: ...", "Connection refused"); empty
@@ -49,11 +56,14 @@ class RetryingPoster : public QObject {
  signals:
   void ItemPosted();
   void PostFailed(const QString& reason);
+  // An item was refused for good and given up.
+  void ItemSkipped(const QString& reason);
 
  private:
   void PostFront();
   void Answered(class QNetworkReply* reply);
   void RetryLater(const QString& reason);
+  void SkipFront(const QString& reason);
 
   QUrl url_;
   QByteArray content_type_;
@@ -64,8 +74,17 @@ class RetryingPoster : public QObject {
   int next_retry_ms_;
   bool in_flight_ = false;
   long posted_ = 0;
+  long skipped_ = 0;
+  bool skip_refused_ = false;
   int failures_in_a_row_ = 0;
   QString last_error_;
 };
+
+// An answer that says the request itself is at fault, so that sending it
+// again would be refused again: 400 (InfluxDB's field type conflicts and
+// unparsable lines), 413 and the other 4xx, but not 401/403 (credentials,
+// mended on the server), 404 (a database still to be made), 408 and 429 (the
+// server's load).
+bool IsRefusedForGood(int status);
 
 }  // namespace zk5

@@ -55,12 +55,13 @@ std::string TlmReportText(PanelRows rows) {
   return text;
 }
 
-ExportOutcome ExportTlmReport(const std::string& input_path, PanelRows rows) {
-  if (input_path.empty()) return ExportOutcome::NoInputFile();
-  const std::string path = ExportPath(input_path, ".tlm");
+ExportOutcome ExportTlmReport(const ExportSource& source, PanelRows rows) {
+  if (source.input_path.empty()) return ExportOutcome::NoInputFile();
+  const std::string path = ExportPathOutsideBatch(source, ".tlm", "report");
   OutputFile output(path);
   output.Write(TlmReportText(rows));
-  return ExportOutcome{path, output.Commit()};
+  const bool written = output.Commit();
+  return ExportOutcome{path, written, output.Error()};
 }
 
 }  // namespace zk5

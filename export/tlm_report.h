@@ -15,6 +15,7 @@
 
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
+#include "export/export_path.h"
 #include "export/export_status.h"
 
 namespace zk5 {
@@ -40,8 +41,9 @@ std::array<PanelRow, kChannelCount> PanelRowsOf(const TelemetryRecord& record, s
 
 std::string TlmReportText(PanelRows rows);
 
-// Writes the report beside the capture read last and tells what happened,
-// as ExportCsvTable does.
-ExportOutcome ExportTlmReport(const std::string& input_path, PanelRows rows);
+// Writes the report beside the capture read last (<name>.tlm, or
+// <name>_report.tlm where that is a file of the batch) and tells what
+// happened, as ExportCsvTable does.
+ExportOutcome ExportTlmReport(const ExportSource& source, PanelRows rows);
 
 }  // namespace zk5

@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::size_t kSourceCallsignOffset = 7;  // in the AX.25 frame
 constexpr std::string_view kSatelliteCallsign = "ZBRLK5";
-// Both addresses, and nothing less: the source SSID byte is the last byte a
-// frame must reach to be examined.
-constexpr std::size_t kMinAx25Bytes = 14;
 
 // The count a KISS frame has: its unescaped bytes and the closing FEND.
 int KissCount(std::size_t length) {

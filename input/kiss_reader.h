@@ -34,6 +34,9 @@ namespace zk5 {
 
 inline constexpr std::uint8_t kTimestampCommand = 9;
 inline constexpr std::size_t kTimestampBytes = 8;
+// Both addresses, and nothing less: the source SSID byte is the last byte an
+// AX.25 frame must reach to be examined.
+inline constexpr std::size_t kMinAx25Bytes = 14;
 
 // True when an AX.25 frame reaches the end of its source address and that
 // address is the satellite's callsign ZBRLK5, under any SSID.

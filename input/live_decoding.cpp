@@ -1,13 +1,15 @@
 #include "input/live_decoding.h"
 
+#include <utility>
+
 namespace zk5 {
 
 LiveDecoding::LiveDecoding(RecordStore& store, LoadListener& listener) : store_(store), listener_(listener) {
   stream_.emplace(store_, listener_);
 }
 
-bool LiveDecoding::RecordTo(const std::string& path) {
-  recording_ = std::make_unique<LiveRecording>(path);
+bool LiveDecoding::RecordTo(const std::string& path, LiveRecording::Events events) {
+  recording_ = std::make_unique<LiveRecording>(path, std::move(events));
   if (recording_->IsOpen()) return true;
   recording_.reset();
   return false;

@@ -22,10 +22,15 @@ class LiveDecoding {
  public:
   LiveDecoding(RecordStore& store, LoadListener& listener);
 
-  // Records the run to `path` from now on. False when the file cannot be
-  // opened; decoding goes on without a recording.
-  bool RecordTo(const std::string& path);
+  // Records the run to `path` from now on, telling `events` how it goes.
+  // False when the file cannot be opened; decoding goes on without a
+  // recording.
+  bool RecordTo(const std::string& path, LiveRecording::Events events = {});
   const LiveRecording* Recording() const { return recording_.get(); }
+  // Writes what the recording still holds: the run ends.
+  void FinishRecording() {
+    if (recording_) recording_->Finish();
+  }
 
   // Bytes the link delivered at `received_ms` (milliseconds since 1970 UTC):
   // a record a housekeeping frame among them begins gets that time, the

@@ -42,6 +42,7 @@ std::vector<CaptureRun> RunsOfTheSameKind(const std::vector<std::string>& paths)
 
 BatchOutcome TelemetrySession::LoadCaptureBatch(CaptureKind kind, const std::vector<std::string>& paths,
                                                 LoadListener& listener) {
+  batch_files_.insert(batch_files_.end(), paths.begin(), paths.end());
   if (kind == CaptureKind::kSatnogs) return LoadSatnogsBatch(paths, listener);
   BatchOutcome outcome;
   for (const std::string& path : paths) {

@@ -43,9 +43,23 @@ class TelemetrySession {
   // The capture file read last, or written by a live run; empty before the
   // first load. Exports and snapshots are named after it.
   const std::string& InputPath() const { return input_path_; }
-  void SetInputPath(std::string path) { input_path_ = std::move(path); }
+  // The files whose records the store holds: the batches read since the
+  // store was last emptied, or the capture of a live run. Exports never
+  // replace one of them.
+  const std::vector<std::string>& BatchFiles() const { return batch_files_; }
+  // Empties the store for a new load.
+  void StartOver() {
+    store_.ResetRecordStore();
+    batch_files_.clear();
+  }
+  // A capture that is the load on its own, as a live run's recording is.
+  void SetInputPath(std::string path) {
+    input_path_ = std::move(path);
+    batch_files_ = {input_path_};
+  }
 
-  // Reads the files in order into the store, after the records already there,
+  // Reads the files in order into the store, after the records already there
+  // (they join the batch files),
   // so an experiment frame at the start of a file writes into the last record
   // of the file before. A file that cannot be opened adds nothing and the
   // batch goes on with the next one. The batch ends early when the listener
@@ -61,6 +75,7 @@ class TelemetrySession {
 
   RecordStore store_;
   std::string input_path_;
+  std::vector<std::string> batch_files_;
   std::vector<char> block_buffer_;
 };
 

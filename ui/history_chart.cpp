@@ -574,7 +574,7 @@ void HistoryChart::SaveVisibleData() {
   const bool saved = file.open(QIODevice::WriteOnly) &&
                      file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
                      file.commit();
-  emit Saved(target->path + (saved ? " has been written" : " could not be written"));
+  emit Saved(target->path + (saved ? " has been written" : " could not be written: " + file.errorString()));
 }
 
 void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapToGlobal(at)); }

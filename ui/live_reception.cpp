@@ -33,11 +33,11 @@ void LiveReception::BeginRun(RecordStore& store, const TncAddress& address, cons
   if (forwarding) StartForwarding(*forwarding);
   LoadListener& listener = *this;
   decoding_ = std::make_unique<LiveDecoding>(store, listener);
+  link_ = std::make_unique<TncLink>(address);
   recording_note_ =
-      decoding_->RecordTo(recording_path_)
+      decoding_->RecordTo(recording_path_, RecordingEventsToStatus())
           ? QString()
           : QString(" (not recorded: %1 cannot be written)").arg(QFile::decodeName(capture_folder.c_str()));
-  link_ = std::make_unique<TncLink>(address);
   connect(link_.get(), &TncLink::Received, this, &LiveReception::Receive);
   connect(link_.get(), &TncLink::Lost, this, [this] { decoding_->LinkLost(); });
   connect(link_.get(), &TncLink::StatusChanged, this, &LiveReception::ShowLinkStatus);
@@ -63,8 +63,10 @@ void LiveReception::EndRun() {
   forwarding_note_.clear();
 }
 
+// The recording's last words are said after "Disconnected".
 void LiveReception::CloseLink() {
   if (!link_) return;
+  FinishRecording();
   link_->Close();
   link_.reset();
 }
@@ -88,6 +90,33 @@ void LiveReception::StartForwarding(const Forwarding& forwarding) {
   forwarder_->Start();
 }
 
+// The recording tells of its changes on its writer thread; they reach the
+// status line through the event loop. Those still on their way when the run
+// stops are dropped with its link.
+LiveRecording::Events LiveReception::RecordingEventsToStatus() {
+  return [this, link = link_.get()](const RecordingEvent& event) {
+    QMetaObject::invokeMethod(
+        link, [this, event] { ShowRecordingNote(RecordingEventText(recording_path_, event)); }, Qt::QueuedConnection);
+  };
+}
+
+// The recording's last words at the end of a run, said after "Disconnected".
+void LiveReception::FinishRecording() {
+  decoding_->FinishRecording();
+  const LiveRecording* recording = decoding_->Recording();
+  if (!recording) return;
+  std::string notes;
+  for (const std::string& note : RecordingEndNotes(*recording)) notes += (notes.empty() ? "" : "; ") + note;
+  recording_note_ = notes.empty() ? QString() : RecordingNote(notes);
+}
+
+void LiveReception::ShowRecordingNote(const std::string& note) {
+  recording_note_ = RecordingNote(note);
+  ShowStatus();
+}
+
+QString LiveReception::RecordingNote(const std::string& note) { return " (" + QFile::decodeName(note.c_str()) + ")"; }
+
 void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
   frame_log_.Add(count, ax25);
   if (forwarder_) forwarder_->Forward(ax25, received_ms);
@@ -101,11 +130,6 @@ void LiveReception::Receive(const QByteArray& bytes) {
 
 void LiveReception::Decode(const QByteArray& bytes, qint64 received_ms) {
   decoding_->Decode({bytes.constData(), static_cast<std::size_t>(bytes.size())}, received_ms);
-  const LiveRecording* recording = decoding_->Recording();
-  if (recording && recording->Failed() && recording_note_.isEmpty()) {
-    recording_note_ =
-        QString(" (recording stopped: %1 could not be written)").arg(QFile::decodeName(recording->Path().c_str()));
-  }
   RefreshSoon();
 }
 

@@ -54,8 +54,9 @@ class LiveReception : public QObject, private LoadListener {
   const std::string& RecordingPath() const { return recording_path_; }
 
  signals:
-  // The link's state, with a note when the run cannot be recorded, and how
-  // forwarding goes ("forwarded 12, queued 0, last error: ...").
+  // The link's state, with a note when the run cannot be recorded or its
+  // recording is held up or misses frames, and how forwarding goes
+  // ("forwarded 12, queued 0, last error: ...").
   void StatusChanged(const QString& text);
   void RecordsChanged();
 
@@ -66,6 +67,10 @@ class LiveReception : public QObject, private LoadListener {
   void CloseLink();
   void Receive(const QByteArray& bytes);
   void Decode(const QByteArray& bytes, qint64 received_ms);
+  LiveRecording::Events RecordingEventsToStatus();
+  void FinishRecording();
+  void ShowRecordingNote(const std::string& note);
+  static QString RecordingNote(const std::string& note);
   void ShowLinkStatus(const QString& link_status);
   void ShowStatus();
   void StartForwarding(const Forwarding& forwarding);
@@ -86,7 +91,7 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
-  QString recording_note_;  // said after every link status when the run is not recorded
+  QString recording_note_;  // said after every link status while the recording is not going well
   QString link_status_;
   std::unique_ptr<SidsForwarder> forwarder_;
   QString forwarding_note_;  // said when the run cannot forward

@@ -317,7 +317,7 @@ void MainWindow::OpenCaptureFiles(const QStringList& files) {
 void MainWindow::ResetForLoad() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
-  session_.Store().ResetRecordStore();
+  session_.StartOver();
 }
 
 // Loads the runs one after the other into the store, as one batch.
@@ -519,7 +519,7 @@ void MainWindow::ConnectToTnc() {
 
   panel_->ApplyChannelTable();
   panel_->ClearValues();
-  session_.Store().ResetRecordStore();
+  session_.StartOver();
   frame_log_.Clear();
   navigation_->setEnabled(false);
   {
@@ -594,7 +594,7 @@ void MainWindow::ExportCsvWithTimes() { WriteCsvExport(TimeColumn::kWith); }
 void MainWindow::WriteCsvExport(TimeColumn times) {
   if (Working()) return;
   records_written_ = 0;
-  const std::string path = CsvExportPath(session_.InputPath(), times);
+  const std::string path = CsvExportPath(ExportSourceOfLoad(), times);
   ExportOutcome outcome;
   {
     // The table is written from the store on a helper thread, which reads it
@@ -604,7 +604,7 @@ void MainWindow::WriteCsvExport(TimeColumn times) {
     BeginWork([this, path] {
       return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
     });
-    outcome = ExportCsvTable(session_.InputPath(), panel_->Names(), lease.Store(), decimal_separator_, *this, times);
+    outcome = ExportCsvTable(ExportSourceOfLoad(), panel_->Names(), lease.Store(), decimal_separator_, *this, times);
   }
   EndWork();
   ShowStatus(outcome.StatusText());
@@ -618,7 +618,7 @@ void MainWindow::RecordsWritten(int written, int total) {
 
 void MainWindow::ExportTlm() {
   if (Working()) return;
-  ShowStatus(ExportTlmReport(session_.InputPath(), panel_->Rows()).StatusText());
+  ShowStatus(ExportTlmReport(ExportSourceOfLoad(), panel_->Rows()).StatusText());
 }
 
 void MainWindow::BeginWork(std::function<std::string()> progress_text) {

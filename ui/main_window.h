@@ -119,6 +119,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void RecordsWritten(int written, int total) override;
 
   void WriteCsvExport(TimeColumn times);
+  ExportSource ExportSourceOfLoad() const { return {session_.InputPath(), session_.BatchFiles()}; }
   std::string LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                               const BatchOutcome& outcome) const;
   bool Working() const { return loading_ || store_access_.Leased(); }

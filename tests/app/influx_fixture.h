@@ -40,6 +40,15 @@ class InfluxServer {
 
   QString Url() const { return QString("http://127.0.0.1:%1").arg(http_port_); }
 
+  // Writes line protocol into the database; the HTTP status.
+  int Write(const QString& database, const QByteArray& lines) {
+    QUrl url(Url() + "/write");
+    url.setQuery(QUrlQuery{{"db", database}});
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    return Wait(network_.post(request, lines)).first;
+  }
+
   // Runs an InfluxQL statement against the database; its "results" answer.
   QJsonObject Query(const QString& database, const QString& statement) {
     QUrlQuery query;
@@ -68,12 +77,20 @@ class InfluxServer {
  private:
   static std::string ConfigText(const std::string& root, quint16 http_port, quint16 rpc_port) {
     return "reporting-disabled = true\n"
-           "bind-address = \"127.0.0.1:" + std::to_string(rpc_port) + "\"\n"
-           "[meta]\n  dir = \"" + root + "/meta\"\n"
-           "[data]\n  dir = \"" + root + "/data\"\n  wal-dir = \"" + root + "/wal\"\n"
+           "bind-address = \"127.0.0.1:" +
+           std::to_string(rpc_port) +
+           "\"\n"
+           "[meta]\n  dir = \"" +
+           root +
+           "/meta\"\n"
+           "[data]\n  dir = \"" +
+           root + "/data\"\n  wal-dir = \"" + root +
+           "/wal\"\n"
            "  query-log-enabled = false\n"
            "[monitor]\n  store-enabled = false\n"
-           "[http]\n  bind-address = \"127.0.0.1:" + std::to_string(http_port) + "\"\n  log-enabled = false\n"
+           "[http]\n  bind-address = \"127.0.0.1:" +
+           std::to_string(http_port) +
+           "\"\n  log-enabled = false\n"
            "[logging]\n  level = \"warn\"\n";
   }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/serial_cable.h"
+#include "tests/input/small_tmpfs.h"
 #include "tools/capture_generator.h"
 
 namespace zk5 {
@@ -185,6 +187,73 @@ TEST(LiveCommand, IdleFlushWritesTheLatestRecordAndRewritesItWhenItChanges) {
   EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);
   EXPECT_EQ(command.Stop(), 0) << command.Err();
   EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);  // nothing changed since: nothing more at the end
+}
+
+// The recording's disk fills during a pass: the run says so at once, goes on
+// decoding, and records again once the disk has room, nothing lost.
+TEST(LiveCommand, RecordingHeldUpByAFullDiskGoesOnWhenSpaceComesBack) {
+  TempDir dir;
+  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  const Pass pass = MakePass(dir, "pass.kss", 300, 2, 9);  // about 150 KiB recorded
+  const QString recording = QString::fromStdString(disk.PathOf("live.kss"));
+  LoopbackTnc tnc;
+  LiveCommand command({"--kiss-tcp", tnc.Address(), "--json", "-", "--record-to", recording});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(pass.bytes);
+  ASSERT_TRUE(
+      command.WaitForStatus("recording to " + recording + " held up (No space left on device): frames wait in memory"))
+      << command.Err();
+  ASSERT_TRUE(command.WaitForJsonLines(299)) << command.Err();
+
+  ASSERT_TRUE(disk.Resize(1024 * 1024));
+  ASSERT_TRUE(command.WaitForStatus("recording to " + recording + " goes on, no frame lost")) << command.Err();
+  EXPECT_EQ(command.Stop(), 0) << command.Err();
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), pass.json);
+  EXPECT_EQ(fixtures::JsonOfKissCapture(recording.toStdString()), fixtures::LastLinePerRecord(command.Out()));
+}
+
+// A disk still full when the run ends: the frames waiting for it are left
+// out, which the run says, and it fails; the file holds no part of a frame.
+TEST(LiveCommand, RecordingStillHeldUpAtTheEndFailsTheRun) {
+  TempDir dir;
+  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
+  const Pass pass = MakePass(dir, "pass.kss", 4, 2, 10);
+  const std::string recording = disk.PathOf("live.kss");
+  LoopbackTnc tnc;
+  LiveCommand command({"--kiss-tcp", tnc.Address(), "--json", "-", "--record-to", QString::fromStdString(recording)});
+  ASSERT_TRUE(tnc.WaitForClient());
+  // A housekeeping frame after the pass writes its last record: every frame has arrived.
+  tnc.Send(pass.bytes + QByteArray::fromStdString(KissFrame(pass.capture.frames[0])));
+  ASSERT_TRUE(command.WaitForJsonLines(4)) << command.Err();
+  EXPECT_EQ(command.Stop(), 1) << command.Err();
+  EXPECT_TRUE(Contains(command.Err(), "zabrel-decode: " + recording + " could not be written\n")) << command.Err();
+  EXPECT_TRUE(Contains(command.Err(), "zabrel-decode: 13 frames left out of " + recording + "\n")) << command.Err();
+  EXPECT_EQ(std::filesystem::file_size(recording), 0u);
+}
+
+// A TNC that sends empty frames by the thousand: they are counted, and only
+// the frames received are recorded, each after its timestamp.
+TEST(LiveCommand, FloodOfEmptyFramesIsCountedNotRecorded) {
+  TempDir dir;
+  const Pass pass = MakePass(dir, "pass.kss", 5, 1, 11);
+  QByteArray empty_frames;
+  for (int i = 0; i < 10'000; ++i) empty_frames += QByteArray("\xC0\x00\xC0", 3);
+  const qsizetype middle = FrameOffset(pass.capture, 4);
+  const std::string recording = dir.PathOf("live.kss");
+  LoopbackTnc tnc;
+  LiveCommand command({"--kiss-tcp", tnc.Address(), "--json", "-", "--record-to", QString::fromStdString(recording)});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(empty_frames + pass.bytes.left(middle) + empty_frames + pass.bytes.mid(middle));
+  ASSERT_TRUE(command.WaitForJsonLines(4)) << command.Err();
+  EXPECT_EQ(command.Stop(), 0) << command.Err();
+  EXPECT_TRUE(Contains(command.Err(), "zabrel-decode: 20000 frames too short for AX.25 not recorded\n"))
+      << command.Err();
+  EXPECT_EQ(fixtures::ReadWholeFile(recording).count(QByteArray("\xC0\x09", 2)),
+            static_cast<qsizetype>(pass.capture.frames.size()));  // one timestamp a frame
+  EXPECT_EQ(fixtures::JsonOfKissCapture(recording), fixtures::LastLinePerRecord(command.Out()));
 }
 
 TEST(LiveCommand, SerialLineDecodedUntilTheDeviceVanishes) {

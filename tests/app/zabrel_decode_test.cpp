@@ -394,6 +394,56 @@ TEST(ZabrelDecode, SatnogsExportsInTimeOrderWithDuplicatesDroppedAndCounted) {
   EXPECT_TRUE(run.out.contains(R"({"record":2,"time":"2026-12-13T01:02:00.000Z",)"));
 }
 
+// A SatNOGS export is a "*.csv": the table goes beside it, the frames stay.
+TEST(ZabrelDecode, TheTableNeverReplacesAFileItWasDecodedFrom) {
+  TempDir dir;
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 0});
+  const std::string frames = "2026-12-13 01:00:00|" + HexTextLine(capture.frames[0], false) + "\n" +
+                             "2026-12-13 01:00:10|" + HexTextLine(capture.frames[1], false) + "\n";
+  const std::string path = dir.Write("pass.csv", frames);
+  const CommandResult run = Decode({"--satnogs", QString::fromStdString(path)});
+  EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QString::fromStdString(dir.PathOf("pass_table.csv") + " has been written")))
+      << run.err.toStdString();
+  EXPECT_EQ(ReadFile(path), frames);
+  const std::string table = ReadFile(dir.PathOf("pass_table.csv"));
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3);
+
+  // An output named as one of the FILEs is refused before anything is read.
+  for (const char* option : {"--csv", "--csv-times", "--json", "--influx"}) {
+    const CommandResult refused =
+        Decode({"--satnogs", option, QString::fromStdString(path), QString::fromStdString(path)});
+    EXPECT_EQ(refused.exit_code, 2) << option;
+    EXPECT_TRUE(refused.err.contains("is one of the FILEs read")) << refused.err.toStdString();
+    EXPECT_EQ(ReadFile(path), frames) << option;
+  }
+}
+
+// Nothing was read, so there is nothing to write: no empty table appears.
+TEST(ZabrelDecode, NoFileReadWritesNothing) {
+  TempDir dir;
+  const CommandResult run = Decode({"--kiss", QString::fromStdString(dir.PathOf("gone.kss"))});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.contains("no FILE could be read: nothing written")) << run.err.toStdString();
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Lines of a limits file are quoted escaped and shortened: a terminal shows
+// them, never acts on them.
+TEST(ZabrelDecode, LinesOfFilesReachTheTerminalEscapedAndShort) {
+  TempDir dir;
+  const Capture capture = WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 1);
+  const std::string hostile_name = "\x1b]0;owned\x07\x1b[2J" + std::string(1'000'000, 'x');
+  const std::string limits = dir.Write("limits.ini", hostile_name + " = red_low 1\n");
+  const CommandResult run = Decode(
+      {"--kiss", "--json", "-", "--limits", QString::fromStdString(limits), QString::fromStdString(capture.path)});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(run.err.contains('\x1b'));
+  EXPECT_FALSE(run.err.contains('\x07'));
+  EXPECT_TRUE(run.err.contains(R"(line 1: no channel is named "\x1B]0;owned\x07\x1B[2Jxxxx)")) << run.err.toStdString();
+  EXPECT_LT(run.err.size(), 1000);
+}
+
 TEST(ZabrelDecode, HelpAndVersion) {
   const CommandResult help = Decode({"--help"});
   EXPECT_EQ(help.exit_code, 0);

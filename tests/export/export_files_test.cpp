@@ -13,6 +13,7 @@
 #include "export/tlm_report.h"
 #include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/input/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -178,13 +179,39 @@ TEST(Exports, NoInputFileTouchesNothing) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST(Exports, UnwritablePathIsReportedAsNotWritten) {
+TEST(Exports, UnwritablePathIsReportedAsNotWrittenWithTheReason) {
   TempDir dir;
   const std::string capture = dir.PathOf("no-such-folder/pass.kss");
   EXPECT_EQ(ExportCsvTable(capture, ChannelTableNames(), ThreeRecords(), ".").StatusText(),
-            dir.PathOf("no-such-folder/pass.csv") + " could not be written");
+            dir.PathOf("no-such-folder/pass.csv") + " could not be written: No such file or directory");
   EXPECT_EQ(ExportTlmReport(capture, PanelRowsOf(TelemetryRecord{}, ".")).StatusText(),
-            dir.PathOf("no-such-folder/pass.tlm") + " could not be written");
+            dir.PathOf("no-such-folder/pass.tlm") + " could not be written: No such file or directory");
+}
+
+TEST(Exports, AFullDiskIsSaidAndKeepsTheEarlierFile) {
+  TempDir dir;
+  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  const std::string earlier = "the table of an earlier load\r\n";
+  std::ofstream(disk.PathOf("pass.csv")) << earlier;
+  EXPECT_EQ(ExportCsvTable(disk.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(2000), ".").StatusText(),
+            disk.PathOf("pass.csv") + " could not be written: No space left on device");
+  EXPECT_EQ(ReadFile(disk.PathOf("pass.csv")), earlier);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.PathOf("disk"))->path().filename(), "pass.csv");
+}
+
+// A SatNOGS export is itself a "*.csv": its table goes beside it, never over it.
+TEST(Exports, NeverReplaceAFileOfTheBatch) {
+  TempDir dir;
+  const std::string frames = "2026-12-13 07:19:14|C0FFEE\n";
+  const std::string export_path = dir.Write("pass.csv", frames);
+  const ExportSource source{export_path, {export_path}};
+  EXPECT_EQ(ExportCsvTable(source, ChannelTableNames(), ThreeRecords(), ".").StatusText(),
+            dir.PathOf("pass_table.csv") + " has been written");
+  EXPECT_EQ(ExportCsvTable(source, ChannelTableNames(), ThreeRecords(), ".", TimeColumn::kWith).StatusText(),
+            dir.PathOf("pass_times.csv") + " has been written");
+  EXPECT_EQ(ReadFile(export_path), frames);
+  EXPECT_EQ(CrLfLines(ReadFile(dir.PathOf("pass_table.csv"))).size(), 4u);
 }
 
 TEST(TlmReport, FortyLinesOfFixedColumns) {

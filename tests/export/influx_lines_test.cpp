@@ -84,5 +84,24 @@ TEST(InfluxLinesOf, RecordsWithoutATimeAreCountedNotWritten) {
   EXPECT_EQ(text.lines, expected);
 }
 
+TEST(StationProblem, AStationMustBeAShortPrintableName) {
+  for (const std::string& good :
+       std::vector<std::string>{"", "DK0XY", "SatNOGS 1234 Berlin-Köpenick", std::string(kLongestStationName, 'x')})
+    EXPECT_EQ(StationProblem(good), std::nullopt) << good;
+  const std::pair<std::string, const char*> bad[] = {
+      {"DK0XY\n", "holds a control character"},
+      {"\x1b]0;owned\x07", "holds a control character"},
+      {"DK0XY\\", "ends in a backslash"},
+      {std::string(kLongestStationName + 1, 'x'), "is longer than 64 bytes"},
+      {std::string(1'000'000, 'x'), "is longer than 64 bytes"},
+  };
+  for (const auto& [station, problem] : bad) {
+    const std::optional<std::string> said = StationProblem(station);
+    ASSERT_TRUE(said.has_value()) << station.substr(0, 80);
+    EXPECT_TRUE(said->starts_with(problem)) << *said;
+    EXPECT_LT(said->size(), 120u);
+  }
+}
+
 }  // namespace
 }  // namespace zk5

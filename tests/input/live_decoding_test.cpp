@@ -92,6 +92,43 @@ TEST(LiveDecoding, RecordingHoldsEveryFrameWithItsTimeAndLoadsLikeTheRun) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
 }
 
+// A run that ended while writing a frame (a crash, a full disk) left part of
+// it at the end of the recording. A later run recording into the same file
+// goes on after the last whole frame: the part never becomes a frame that
+// would write garbage into the last record's IV curves.
+TEST(LiveDecoding, RecordingIntoAFileEndingInPartOfAFrameKeepsItsRecordsWhole) {
+  TempDir dir;
+  const GeneratedCapture first = GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 4});
+  const GeneratedCapture second =
+      GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 4, .seed = 2});
+  RecordStore expected;
+  fixtures::DecodeFrames(first.frames, expected);
+  fixtures::DecodeFrames(second.frames, expected);
+  const std::string path = dir.PathOf("run.kss");
+  const auto record_run = [&](const GeneratedCapture& pass) {
+    RecordStore store;
+    QuietLoadListener quiet;
+    LiveDecoding live(store, quiet);
+    ASSERT_TRUE(live.RecordTo(path));
+    live.Feed(pass.file_bytes, kReceived);
+  };
+  for (const std::size_t part : {std::size_t{20}, std::size_t{60}, std::size_t{120}}) {
+    std::filesystem::remove(path);
+    record_run(first);
+    std::string cut_short;
+    AppendKissTimestamp(kReceived, cut_short);
+    cut_short += KissFrame(second.frames[0]).substr(0, part);
+    std::ofstream(path, std::ios::binary | std::ios::app) << cut_short;
+    record_run(second);
+
+    std::vector<char> buffer;
+    RecordStore reloaded;
+    QuietLoadListener quiet;
+    ASSERT_TRUE(ReadKissCapture(path, reloaded, quiet, buffer));
+    fixtures::ExpectSameRecords(reloaded, expected);
+  }
+}
+
 // A record's time is that of the block its housekeeping frame ended in,
 // which is the time the recording writes before the frame; decoding put off
 // until later (Record, then Decode) gives the same.

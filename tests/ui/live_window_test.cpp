@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "export/csv_table.h"
 #include "export/number_format.h"
@@ -20,6 +21,7 @@
 #include "input/kiss_reader.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
+#include "tests/input/small_tmpfs.h"
 #include "tests/ui/event_gaps.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
@@ -210,6 +212,50 @@ TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
   EXPECT_TRUE(w.Status().startsWith("Connected to " + w.where + " (not recorded: "));
   w.TncSends(PassBytes(2, 9));
   EXPECT_TRUE(w.WaitForCounter("#2 / 2"));
+}
+
+// The recording of the run, the one file in the capture folder.
+std::string RunRecording(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("zabrelk5_")) return entry.path().string();
+  }
+  return "<none>";
+}
+
+TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesBack) {
+  LiveWindow w;
+  fixtures::SmallTmpfs disk(w.dir.PathOf("captures"), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
+  std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
+  w.Connect();
+  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
+  w.TncSends(PassBytes(5, 14));
+  ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording +
+                              " held up (No space left on device): frames wait in memory)"))
+      << w.Status().toStdString();
+
+  std::filesystem::remove(disk.PathOf("filler"));
+  EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording + " goes on, no frame lost)"))
+      << w.Status().toStdString();
+  w.Action("MnuDisconnectTnc")->trigger();
+  EXPECT_EQ(w.Status(), "Disconnected");
+  RecordStore reloaded;
+  QuietLoadListener quiet;
+  std::vector<char> buffer;
+  ASSERT_TRUE(ReadKissCapture(recording.toStdString(), reloaded, quiet, buffer));
+  fixtures::ExpectSameRecords(reloaded, w.window->Session().Store());
+}
+
+TEST(LiveWindow, EndOfARunSaysWhatWasNotRecorded) {
+  LiveWindow w;
+  w.Connect();
+  std::string empty_frames;
+  for (int i = 0; i < 1000; ++i) empty_frames += std::string("\xC0\x00\xC0", 3);
+  w.TncSends(empty_frames + PassBytes(2, 15));
+  ASSERT_TRUE(w.WaitForCounter("#2 / 2"));
+  w.Action("MnuDisconnectTnc")->trigger();
+  EXPECT_EQ(w.Status(), "Disconnected (1000 frames too short for AX.25 not recorded)");
 }
 
 // The table is written from the store on a helper thread, so nothing may

@@ -40,6 +40,11 @@ namespace {
 
 using fixtures::TempDir;
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // A window driven through its widgets, with the file dialog answered by the
 // test: each load takes the next answer (an empty one is a cancelled dialog).
 class Window {
@@ -303,6 +308,33 @@ TEST(MainWindow, FilesGivenByNameLoadAsOneBatchOfTheirKinds) {
   EXPECT_EQ(w.window_.FileList().size(), 2);
 }
 
+// A SatNOGS export is itself a "*.csv", and a batch given by name may hold
+// one beside a hex-text capture of the same name: the exports go beside
+// them, named for what they are, and every file of the batch stays whole.
+TEST(MainWindow, ExportsNeverReplaceAFileOfTheBatch) {
+  TempDir dir;
+  const GeneratedCapture frames =
+      GenerateCapture({.kind = CaptureKind::kHexText, .housekeeping_frames = 2, .experiments_per_housekeeping = 0});
+  const std::string satnogs_text = "2026-12-13 01:00:00|" + HexTextLine(frames.frames[0], false) + "\n" +
+                                   "2026-12-13 01:00:10|" + HexTextLine(frames.frames[1], false) + "\n";
+  const std::string satnogs = dir.Write("pass.csv", satnogs_text);
+  const std::string hex_text = dir.Write("pass.tlm", frames.file_bytes);
+  Window w;
+  user::ShowForInput(w.window_);
+  w.window_.OpenCaptureFiles({QString::fromStdString(satnogs), QString::fromStdString(hex_text)});
+  ASSERT_EQ(w.window_.Session().Store().RecordCount(), 4);
+
+  user::Key(w.window_, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass_table.csv") + " has been written");
+  user::Key(w.window_, Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass_report.tlm") + " has been written");
+  w.Trigger("WriteCSVFileWithTimes");
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass_times.csv") + " has been written");
+
+  EXPECT_EQ(ReadWhole(satnogs), satnogs_text);
+  EXPECT_EQ(ReadWhole(hex_text), frames.file_bytes);
+}
+
 TEST(MainWindow, DroppedFilesAreLoadedAsABatch) {
   TempDir dir;
   const std::string first = Capture(dir, "a.kss", 2);
@@ -376,7 +408,7 @@ TEST(MainWindow, ExportOntoAFullDiskClaimsNothingAndLosesNothing) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, saved_handler);
 
-  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.csv") + " could not be written");
+  EXPECT_EQ(w.Status().toStdString(), dir.PathOf("pass.csv") + " could not be written: File too large");
   QFile csv(QString::fromStdString(dir.PathOf("pass.csv")));
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(csv.readAll().toStdString(), earlier);
