@@ -160,7 +160,7 @@ ExportOutcome ExportCsvTable(const ExportSource& source, ChannelNames names, con
           return ExportOutcome{path, written, output.Error()};
         }
         output.Discard();
-        return ExportOutcome{path, false};
+        return ExportOutcome{path, false, {}};
       },
       listener);
 }

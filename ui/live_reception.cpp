@@ -8,7 +8,7 @@
 
 namespace zk5 {
 
-LiveReception::LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent)
+LiveReception::LiveReception(StoreAccess& store, FrameLog& frame_log, QObject* parent)
     : QObject(parent), store_(store), frame_log_(frame_log) {
   refresh_timer_.setSingleShot(true);
   connect(&refresh_timer_, &QTimer::timeout, this, &LiveReception::Refresh);
@@ -16,15 +16,24 @@ LiveReception::LiveReception(RecordStore& store, FrameLog& frame_log, QObject* p
 
 LiveReception::~LiveReception() = default;
 
+// The recording's name is known at once, for the window to name exports after.
 void LiveReception::Start(const TncAddress& address, const std::string& capture_folder,
                           const std::optional<Forwarding>& forwarding) {
   Stop();
-  if (forwarding) StartForwarding(*forwarding);
-  LoadListener& listener = *this;
-  decoding_ = std::make_unique<LiveDecoding>(store_, listener);
-  link_ = std::make_unique<TncLink>(address);
+  running_ = true;
   recording_path_ =
       (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
+  store_.WhenWritable([this, address, capture_folder, forwarding](RecordStore& store) {
+    BeginRun(store, address, capture_folder, forwarding);
+  });
+}
+
+void LiveReception::BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
+                             const std::optional<Forwarding>& forwarding) {
+  if (forwarding) StartForwarding(*forwarding);
+  LoadListener& listener = *this;
+  decoding_ = std::make_unique<LiveDecoding>(store, listener);
+  link_ = std::make_unique<TncLink>(address);
   recording_note_ =
       decoding_->RecordTo(recording_path_, RecordingEventsToStatus())
           ? QString()
@@ -36,12 +45,18 @@ void LiveReception::Start(const TncAddress& address, const std::string& capture_
   link_->Open();
 }
 
+// The link closes at once, so nothing more arrives; the run ends once what
+// arrived before has been decoded.
 void LiveReception::Stop() {
-  if (!link_) return;
-  FinishRecording();
-  link_->Close();
-  link_.reset();
-  HoldDecoding(false);
+  if (!running_) return;
+  running_ = false;
+  CloseLink();
+  store_.WhenWritable([this](RecordStore&) { EndRun(); });
+}
+
+// A run whose start waited for the store until after its stop closes here.
+void LiveReception::EndRun() {
+  CloseLink();
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
   if (const std::size_t lost = forwarder_ ? forwarder_->FinishQueue() : 0; lost > 0) {
@@ -49,6 +64,14 @@ void LiveReception::Stop() {
   }
   forwarder_.reset();
   forwarding_note_.clear();
+}
+
+// The recording's last words are said after "Disconnected".
+void LiveReception::CloseLink() {
+  if (!link_) return;
+  FinishRecording();
+  link_->Close();
+  link_.reset();
 }
 
 // Frames the server has not taken when the run stops stay queued on disk,
@@ -102,25 +125,14 @@ void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> a
   if (forwarder_) forwarder_->Forward(ax25, received_ms);
 }
 
-void LiveReception::HoldDecoding(bool held) {
-  held_ = held;
-  if (held_ || held_blocks_.empty() || !decoding_) return;
-  for (const HeldBlock& block : held_blocks_) {
-    decoding_->Decode({block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())}, block.received_ms);
-  }
-  held_blocks_.clear();
-  RefreshSoon();
+void LiveReception::Receive(const QByteArray& bytes) {
+  const qint64 received_ms = QDateTime::currentMSecsSinceEpoch();
+  decoding_->Record({bytes.constData(), static_cast<std::size_t>(bytes.size())}, received_ms);
+  store_.WhenWritable([this, bytes, received_ms](RecordStore&) { Decode(bytes, received_ms); });
 }
 
-void LiveReception::Receive(const QByteArray& bytes) {
-  const std::span<const char> block(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  const qint64 received_ms = QDateTime::currentMSecsSinceEpoch();
-  decoding_->Record(block, received_ms);
-  if (held_) {
-    held_blocks_.push_back({bytes, received_ms});
-    return;
-  }
-  decoding_->Decode(block, received_ms);
+void LiveReception::Decode(const QByteArray& bytes, qint64 received_ms) {
+  decoding_->Decode({bytes.constData(), static_cast<std::size_t>(bytes.size())}, received_ms);
   RefreshSoon();
 }
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 #include "input/load_listener.h"
 #include "input/tnc_link.h"
 #include "ui/frame_log.h"
+#include "ui/long_work.h"
 
 namespace zk5 {
 
@@ -21,12 +21,15 @@ namespace zk5 {
 // load), the recording of every frame, and their forwarding to a SIDS
 // server when the run is asked to. The window hears of new records
 // at most once every kRefreshIntervalMs, the first time at once.
+//
+// The store is written only through `store`: what arrives while a helper
+// thread reads the store is recorded at once and decoded when its lease ends.
 class LiveReception : public QObject, private LoadListener {
   Q_OBJECT
  public:
   static constexpr int kRefreshIntervalMs = 16;
 
-  LiveReception(RecordStore& store, FrameLog& frame_log, QObject* parent);
+  LiveReception(StoreAccess& store, FrameLog& frame_log, QObject* parent);
   ~LiveReception() override;
 
   // Forwarding of a run: the settings and the folder of the queue. Settings
@@ -38,17 +41,15 @@ class LiveReception : public QObject, private LoadListener {
   };
 
   // Connects and records to a new capture in `capture_folder`, and forwards
-  // every frame when `forwarding` is given.
+  // every frame when `forwarding` is given. Asked for while the store is
+  // leased, the run begins when the lease ends.
   void Start(const TncAddress& address, const std::string& capture_folder,
              const std::optional<Forwarding>& forwarding = std::nullopt);
-  // Disconnects; what has arrived stays in the store. Frames the forwarding
-  // queue could not store are said, as they are lost.
+  // Disconnects at once; what has arrived is decoded into the store, at
+  // once or when the store's lease ends. Frames the forwarding queue could
+  // not store are said, as they are lost.
   void Stop();
-  bool Running() const { return link_ != nullptr; }
-
-  // While held, received bytes are recorded at once but decoded only when
-  // released: the store stays as it is, for a helper thread to read.
-  void HoldDecoding(bool held);
+  bool Running() const { return running_; }
 
   // The capture of the run, also when it could not be opened.
   const std::string& RecordingPath() const { return recording_path_; }
@@ -61,7 +62,12 @@ class LiveReception : public QObject, private LoadListener {
   void RecordsChanged();
 
  private:
+  void BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
+                const std::optional<Forwarding>& forwarding);
+  void EndRun();
+  void CloseLink();
   void Receive(const QByteArray& bytes);
+  void Decode(const QByteArray& bytes, qint64 received_ms);
   LiveRecording::Events RecordingEventsToStatus();
   void FinishRecording();
   void ShowRecordingNote(const std::string& note);
@@ -80,8 +86,9 @@ class LiveReception : public QObject, private LoadListener {
   void FileFinished() override {}
   bool StopRequested() const override { return false; }
 
-  RecordStore& store_;
+  StoreAccess& store_;
   FrameLog& frame_log_;
+  bool running_ = false;  // from Start to Stop, also while either waits for the store
   std::unique_ptr<TncLink> link_;
   std::unique_ptr<LiveDecoding> decoding_;
   std::string recording_path_;
@@ -89,13 +96,6 @@ class LiveReception : public QObject, private LoadListener {
   QString link_status_;
   std::unique_ptr<SidsForwarder> forwarder_;
   QString forwarding_note_;  // said when the run cannot forward
-  bool held_ = false;
-  // Blocks received while the decoding is held, each with its reception time.
-  struct HeldBlock {
-    QByteArray bytes;
-    qint64 received_ms;
-  };
-  std::vector<HeldBlock> held_blocks_;
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;
 };

@@ -152,7 +152,7 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
   choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
-  live_ = new LiveReception(session_.Store(), frame_log_, this);
+  live_ = new LiveReception(store_access_, frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
   connect(file_forwarding_, &FileForwarding::StatusChanged, this,
           [this](const QString& text) { status_line_->setText(text); });
@@ -593,19 +593,19 @@ void MainWindow::ExportCsvWithTimes() { WriteCsvExport(TimeColumn::kWith); }
 
 void MainWindow::WriteCsvExport(TimeColumn times) {
   if (Working()) return;
-  exporting_ = true;
   records_written_ = 0;
   const std::string path = CsvExportPath(ExportSourceOfLoad(), times);
-  BeginWork([this, path] {
-    return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
-  });
-  // The table is written from the store on a helper thread: what a live run
-  // receives meanwhile waits to be decoded until the table is written.
-  live_->HoldDecoding(true);
-  const ExportOutcome outcome =
-      ExportCsvTable(ExportSourceOfLoad(), panel_->Names(), session_.Store(), decimal_separator_, *this, times);
-  live_->HoldDecoding(false);
-  exporting_ = false;
+  ExportOutcome outcome;
+  {
+    // The table is written from the store on a helper thread, which reads it
+    // under this lease: what a live run receives meanwhile is decoded when
+    // the lease ends.
+    const StoreAccess::ReadLease lease = store_access_.LeaseForReading();
+    BeginWork([this, path] {
+      return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
+    });
+    outcome = ExportCsvTable(ExportSourceOfLoad(), panel_->Names(), lease.Store(), decimal_separator_, *this, times);
+  }
   EndWork();
   ShowStatus(outcome.StatusText());
 }

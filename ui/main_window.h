@@ -20,6 +20,7 @@
 #include "input/telemetry_session.h"
 #include "ui/frame_log.h"
 #include "ui/live_reception.h"
+#include "ui/long_work.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/snapshot_settings.h"
 #include "ui/tnc_settings.h"
@@ -121,7 +122,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   ExportSource ExportSourceOfLoad() const { return {session_.InputPath(), session_.BatchFiles()}; }
   std::string LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                               const BatchOutcome& outcome) const;
-  bool Working() const { return loading_ || exporting_; }
+  bool Working() const { return loading_ || store_access_.Leased(); }
   void BeginWork(std::function<std::string()> progress_text);
   void EndWork();
   void UpdateCommands();
@@ -154,6 +155,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
 
   std::string program_dir_;  // holds conf.ini
   TelemetrySession session_;
+  StoreAccess store_access_{session_.Store()};  // the export's lease; the live run's writes
   std::string decimal_separator_;
   LimitsTable limits_;  // from limits.ini; none set when there is no such file
   FrameLog frame_log_;
@@ -164,7 +166,6 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   int selected_channel_ = 0;  // the first charted channel
   std::vector<int> charted_channels_{0};
   bool loading_ = false;
-  bool exporting_ = false;
   bool busy_ = false;
   std::optional<std::string> pending_status_;      // a file's name, for the next event pass
   std::optional<int> lowest_count_since_refresh_;  // set while a finished file awaits its refresh

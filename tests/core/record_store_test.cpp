@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 #include "core/experiment_decoder.h"
 #include "tests/core/frame_fixture.h"
 
@@ -109,6 +112,38 @@ TEST(RecordStore, KeepsEveryRecordOfALargeStore) {
       ASSERT_EQ(store.ReceivedMsAt(i), i) << i;
     }
   }
+}
+
+// The CSV export reads the store on a helper thread while the window reads
+// it too: reading changes nothing in the store, so readers on several
+// threads at once see the same values (and ThreadSanitizer, which runs this
+// test in scripts/test, sees no write).
+TEST(RecordStore, ReadersOnSeveralThreadsAtOnceSeeTheSameValues) {
+  RecordStore store;
+  constexpr int kRecords = 12'000;  // more than one chunk
+  for (int i = 1; i <= kRecords; ++i) {
+    AppendRecordOf(store, CounterFrame(i % 65536), i);
+    DecodeExperiment(FrameFilledWith(static_cast<std::uint8_t>(i)), store);
+  }
+  const auto read_all = [&store] {
+    std::vector<double> seen;
+    std::array<double, kChannelCount> values;
+    for (int r = 1; r <= store.RecordCount(); ++r) {
+      store.ChannelValuesAt(r, values);
+      seen.insert(seen.end(), values.begin(), values.end());
+    }
+    for (int r = 1; r <= store.RecordCount(); r += 97) {
+      seen.push_back(store.RecordAt(r).curves[3].points[0].current);
+      seen.push_back(static_cast<double>(store.ReceivedMsAt(r)) + store.ValueAt(r, 1));
+    }
+    const std::vector<double> column = store.ChannelColumn(72);
+    seen.insert(seen.end(), column.begin(), column.end());
+    return seen;
+  };
+  std::vector<std::future<std::vector<double>>> readers;
+  for (int thread = 0; thread < 2; ++thread) readers.push_back(std::async(std::launch::async, read_all));
+  const std::vector<double> expected = read_all();
+  for (std::future<std::vector<double>>& reader : readers) EXPECT_EQ(reader.get(), expected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "export/csv_table.h"
 #include "export/number_format.h"
 #include "input/configuration_file.h"
 #include "input/kiss_reader.h"
@@ -21,6 +23,7 @@
 #include "tests/input/record_comparison.h"
 #include "tests/input/small_tmpfs.h"
 #include "tests/ui/event_gaps.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
@@ -36,6 +39,15 @@ std::string PassBytes(int records, std::uint32_t seed) {
                           .experiments_per_housekeeping = 1,
                           .seed = seed})
       .file_bytes;
+}
+
+// How many records a chunk of the store's memory holds.
+int RecordsPerChunk() {
+  RecordStore store;
+  store.AppendRecord(FrameBytes(), kUnknownTime);
+  const std::size_t one_chunk = store.MemoryBytes();
+  while (store.MemoryBytes() == one_chunk) store.AppendRecord(FrameBytes(), kUnknownTime);
+  return store.RecordCount() - 1;
 }
 
 class LiveWindow {
@@ -72,11 +84,38 @@ class LiveWindow {
     EXPECT_TRUE(WaitForStatus("Connected to " + where));
   }
 
+  // The TNC has seen the window end the link.
+  bool WaitForHangUp() {
+    return QTest::qWaitFor([&] { return peer_->state() == QAbstractSocket::UnconnectedState; }, 10'000);
+  }
+
+  // The run's recording holds `bytes`, once its writer has put them there.
+  bool WaitForRecordingOf(const std::string& bytes) {
+    return QTest::qWaitFor(
+        [&] {
+          QFile recording(QString::fromStdString(window->Session().InputPath()));
+          return recording.open(QIODevice::ReadOnly) && recording.readAll().contains(QByteArray::fromStdString(bytes));
+        },
+        10'000);
+  }
+
+  // A command of the Live menu, chosen as a person does: Alt+L opens the
+  // menu, a click on the command chooses it.
+  void ChooseInLiveMenu(const char* command) {
+    user::Key(*window, Qt::Key_L, Qt::AltModifier);
+    QMenu* menu = window->findChild<QMenu*>("MnuLive");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    user::Click(menu, {}, menu->actionGeometry(Action(command)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+  }
+
   bool WaitForStatus(const QString& text) {
     return QTest::qWaitFor([&] { return Status() == text; }, 10'000);
   }
+  // A pass of tens of thousands of records takes a while to decode in a
+  // build with ThreadSanitizer.
   bool WaitForCounter(const QString& text) {
-    return QTest::qWaitFor([&] { return Counter() == text; }, 10'000);
+    return QTest::qWaitFor([&] { return Counter() == text; }, 60'000);
   }
   QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
   QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
@@ -242,6 +281,98 @@ TEST(LiveWindow, FramesArrivingDuringACsvExportWaitUntilTheTableIsWritten) {
   EXPECT_EQ(lines[30'000].split(';')[70].toStdString(), FormatFixed2(tfsc_before, LocaleDecimalSeparator()));
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return store.ValueAt(30'000, 70) != tfsc_before; }, 5000));
+}
+
+// Whatever the user does while the CSV table is written, nothing writes the
+// store the export's thread reads: frames the TNC sends meanwhile are
+// decoded only once the table is written. Each case acts at the export's
+// first event pass, after the window has received (and recorded) an
+// experiment frame for the newest record and a new record's frame.
+TEST(LiveWindowExport, NothingWritesTheStoreWhileTheTableIsWritten) {
+  // Two full chunks of the store: the record that arrives during the export
+  // would take a third and move the list of chunks under the export's thread.
+  const int kRecords = 2 * RecordsPerChunk();
+  struct Case {
+    const char* what;
+    std::function<void(LiveWindow&)> act;
+    bool table_written;
+    bool run_goes_on;
+  };
+  const Case cases[] = {
+      {"Disconnect", [](LiveWindow& w) { w.ChooseInLiveMenu("MnuDisconnectTnc"); }, true, false},
+      {"closing the window", [](LiveWindow& w) { user::CloseWindow(*w.window); }, false, true},
+      {"Disconnect and a new load",
+       [](LiveWindow& w) {
+         w.ChooseInLiveMenu("MnuDisconnectTnc");
+         user::Key(*w.window, Qt::Key_O, Qt::ControlModifier);
+       },
+       true, false},
+      {"Disconnect and a new Connect",
+       [](LiveWindow& w) {
+         w.ChooseInLiveMenu("MnuDisconnectTnc");
+         user::Key(*w.window, Qt::Key_L, Qt::ControlModifier);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LiveWindow w;
+    user::ShowForInput(*w.window);
+    w.Connect();
+    w.TncSends(PassBytes(kRecords, 14));
+    ASSERT_TRUE(w.WaitForCounter(QString("#%1 / %1").arg(kRecords)));
+    w.window->SetFileChooser([](CaptureKind) -> QStringList {
+      ADD_FAILURE() << "a load started during the export";
+      return {};
+    });
+    int connects = 0;
+    w.window->SetTncChooser([&](const TncAddress&, const QString&) {
+      ++connects;
+      return std::optional<TncAddress>();
+    });
+    const RecordStore& store = w.window->Session().Store();
+    const double tfsc_before = store.ValueAt(kRecords, 70);
+
+    const GeneratedCapture other = GenerateCapture({.kind = CaptureKind::kKiss, .seed = 15});
+    const std::string new_record = KissFrame(other.frames[0]);
+    bool acted = false;
+    int count_during = 0;
+    double tfsc_during = 0;
+    QTimer event_pass;  // times out at every event pass
+    event_pass.setInterval(0);
+    QObject::connect(&event_pass, &QTimer::timeout, [&] {
+      if (w.Action("WriteCSVFile")->isEnabled()) return;  // no export runs yet
+      event_pass.stop();
+      w.TncSends(KissFrame(other.frames[1]) + new_record);
+      ASSERT_TRUE(w.WaitForRecordingOf(new_record));
+      c.act(w);
+      count_during = store.RecordCount();
+      tfsc_during = store.ValueAt(kRecords, 70);
+      acted = true;
+    });
+    event_pass.start();
+    user::Key(*w.window, Qt::Key_S, Qt::ControlModifier);
+
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(count_during, kRecords);
+    EXPECT_EQ(tfsc_during, tfsc_before);
+    EXPECT_EQ(store.RecordCount(), kRecords + 1);  // decoded once the table is written
+    EXPECT_NE(store.ValueAt(kRecords, 70), tfsc_before);
+    EXPECT_EQ(connects, 0);
+    EXPECT_EQ(w.window->isVisible(), c.table_written);  // closing the window stops the export
+    EXPECT_EQ(w.Action("MnuDisconnectTnc")->isEnabled(), c.run_goes_on);
+    if (!c.run_goes_on) {
+      EXPECT_TRUE(w.WaitForHangUp());
+    }
+    const std::string csv = CsvExportPath(w.window->Session().InputPath(), TimeColumn::kWithout);
+    ASSERT_EQ(std::filesystem::exists(csv), c.table_written);
+    if (!c.table_written) continue;
+    QFile table(QString::fromStdString(csv));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 1 + kRecords + 1);
+    EXPECT_EQ(lines[kRecords].split(';')[70].toStdString(), FormatFixed2(tfsc_before, LocaleDecimalSeparator()));
+  }
 }
 
 // A TNC in a process of its own that sends a capture as fast as the link takes it.

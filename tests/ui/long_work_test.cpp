@@ -1,6 +1,9 @@
 // Loads and CSV exports as long work in the window: it stays responsive, no
 // second load or export starts in the middle of one, closing the window stops
-// an export without harm, and work that takes long shows its progress.
+// an export without harm, and work that takes long shows its progress. And
+// the store's lease, under which an export's thread reads the store.
+
+#include "ui/long_work.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -93,6 +96,37 @@ QString Progress(const std::string& path) {
 std::string ReadFile(const std::string& path) {
   QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+}
+
+// Writes wait while the store is leased and then run in the order asked,
+// also those asked for by a write that waited.
+TEST(StoreAccess, WritesWaitForTheLeaseToEndAndThenRunInTheOrderAsked) {
+  RecordStore store;
+  StoreAccess access(store);
+  std::vector<std::string> written;
+  const auto write = [&](std::string name) {
+    return [&written, &store, name](RecordStore& given) {
+      EXPECT_EQ(&given, &store);
+      written.push_back(name);
+    };
+  };
+  access.WhenWritable(write("before"));
+  EXPECT_EQ(written, std::vector<std::string>{"before"});
+  {
+    const StoreAccess::ReadLease lease = access.LeaseForReading();
+    EXPECT_TRUE(access.Leased());
+    EXPECT_EQ(&lease.Store(), &store);
+    access.WhenWritable([&](RecordStore& given) {
+      write("first")(given);
+      access.WhenWritable(write("asked by the first"));
+    });
+    access.WhenWritable(write("second"));
+    EXPECT_EQ(written, std::vector<std::string>{"before"});
+  }
+  EXPECT_FALSE(access.Leased());
+  EXPECT_EQ(written, (std::vector<std::string>{"before", "first", "second", "asked by the first"}));
+  access.WhenWritable(write("after"));
+  EXPECT_EQ(written.back(), "after");
 }
 
 TEST(LongWork, LargeCsvExportStaysResponsiveAndShowsItsProgress) {

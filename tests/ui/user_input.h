@@ -6,6 +6,7 @@
 // a disabled parent does not get the click, and the test sees that.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -69,6 +70,13 @@ inline void Wheel(const QWidget* control, QPoint at, int notches, Qt::KeyboardMo
 // the window's shortcuts have had their say.
 inline void Key(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
   QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// The window's close button: the window system asks the top-level window to
+// close, and the window may still refuse.
+inline void CloseWindow(QWidget& window) {
+  QCloseEvent close;
+  QApplication::sendEvent(window.windowHandle(), &close);
 }
 
 }  // namespace zk5::user
