@@ -76,10 +76,9 @@ class LiveRun {
 
   explicit LiveRun(const Options& options)
       : options_(options),
-        json_(options.json_path.empty()
-                  ? nullptr
-                  : std::make_unique<LiveJsonLines>(options.json_path,
-                                                    [](const std::string& text) { PrintError(text); })),
+        json_(options.json_path.empty() ? nullptr
+                                        : std::make_unique<LiveJsonLines>(
+                                              options.json_path, [](const std::string& text) { PrintError(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
