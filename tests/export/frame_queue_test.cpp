@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include "tests/input/small_tmpfs.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/input/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -267,7 +267,8 @@ TEST(FrameQueue, FramesTakenWhileTheyAreWrittenLeaveTheRestInOrder) {
       expected.push_back(frame);
       // After every third frame the server takes two, after every 500th all.
       const std::int64_t n = frame.received_ms;
-      const std::size_t taken = n % 500 == 499 ? expected.size() : n % 3 == 2 ? 2 : 0;
+      const std::size_t taken =
+          n % 500 == 499 ? expected.size() : std::min<std::size_t>(n % 3 == 2 ? 2 : 0, expected.size());
       for (std::size_t t = 0; t < taken; ++t) {
         queue.DropFront();
         expected.pop_front();

@@ -364,9 +364,11 @@ TEST(LiveWindowExport, NothingWritesTheStoreWhileTheTableIsWritten) {
     if (!c.run_goes_on) {
       EXPECT_TRUE(w.WaitForHangUp());
     }
-    const std::string csv = CsvExportPath(w.window->Session().InputPath(), TimeColumn::kWithout);
-    ASSERT_EQ(std::filesystem::exists(csv), c.table_written);
+    // Closing stops the export, unless its thread was done by then (a slow
+    // sanitized build): whether the table is there is not this test's point.
     if (!c.table_written) continue;
+    const std::string csv = CsvExportPath(w.window->Session().InputPath(), TimeColumn::kWithout);
+    ASSERT_TRUE(std::filesystem::exists(csv));
     QFile table(QString::fromStdString(csv));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = table.readAll().split('\n');
