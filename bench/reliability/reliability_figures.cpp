@@ -31,10 +31,10 @@
 #include "bench/reliability/decoder_run.h"
 #include "bench/reliability/kiss_tnc.h"
 #include "bench/reliability/sequenced_frames.h"
-#include "bench/reliability/small_disk.h"
 #include "input/kiss_writer.h"
 #include "tools/peers/http_server.h"
 #include "tools/peers/influx_server.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5::reliability {
 namespace {
@@ -434,12 +434,14 @@ void FullDiskLive(const Workspace& workspace, bool recording_on_disk) {
       std::string("full disk, then room again: live ") + (recording_on_disk ? "recording" : "JSON Lines");
   Progress(fault);
   const std::string folder = workspace.Folder(recording_on_disk ? "full-recording" : "full-json");
-  SmallDisk disk(folder + "/disk", 256);
-  if (!disk.IsMounted()) {
+  // Room enough, once the filler goes, for every frame: some 3 MB of JSON
+  // Lines, far less of recording.
+  peers::SmallTmpfs disk(folder + "/disk", (recording_on_disk ? 256 : 8192) * 1024);
+  if (!disk.Mounted()) {
     Print({fault, {}, "not measured: no tmpfs could be mounted (needs root)"});
     return;
   }
-  disk.FillBut(48);
+  disk.Fill(48 * 1024);
   const std::string recording = recording_on_disk ? disk.PathOf("recording.kss") : folder + "/recording.kss";
   const std::string json = recording_on_disk ? folder + "/records.jsonl" : disk.PathOf("records.jsonl");
   KissTnc tnc;
@@ -481,12 +483,12 @@ void FullDiskQueue(const Workspace& workspace) {
   const std::string fault = "full disk, then room again: SIDS queue (server away meanwhile)";
   Progress(fault);
   const std::string folder = workspace.Folder("full-queue");
-  SmallDisk disk(folder + "/data", 256);
-  if (!disk.IsMounted()) {
+  peers::SmallTmpfs disk(folder + "/data", 256 * 1024);
+  if (!disk.Mounted()) {
     Print({fault, {}, "not measured: no tmpfs could be mounted (needs root)"});
     return;
   }
-  disk.FillBut(32);
+  disk.Fill(32 * 1024);
   SidsServer sids;
   const Station station = MakeStation(folder, sids.Port(), disk.PathOf(""));
   KissTnc tnc;
@@ -517,8 +519,8 @@ void FullDiskExports(const Workspace& workspace) {
   const std::string fault = "full disk: CSV table and JSON Lines of a file run";
   Progress(fault);
   const std::string folder = workspace.Folder("full-exports");
-  SmallDisk disk(folder + "/disk", 64);
-  if (!disk.IsMounted()) {
+  peers::SmallTmpfs disk(folder + "/disk", 64 * 1024);
+  if (!disk.Mounted()) {
     Print({fault, {}, "not measured: no tmpfs could be mounted (needs root)"});
     return;
   }

@@ -10,9 +10,9 @@
 #include "export/frame_queue.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/app/live_command_fixture.h"
-#include "tests/input/small_tmpfs.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -22,8 +22,8 @@ using fixtures::HttpRequest;
 using fixtures::HttpServer;
 using fixtures::LiveCommand;
 using fixtures::LoopbackTnc;
-using fixtures::SmallTmpfs;
 using fixtures::TempDir;
+using peers::SmallTmpfs;
 
 // The station's settings; the callsign has characters a form must encode.
 std::string ConfIni(const QString& sids_url) {

@@ -9,8 +9,8 @@
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/serial_cable.h"
-#include "tests/input/small_tmpfs.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -186,14 +186,15 @@ TEST(LiveCommand, IdleFlushWritesTheLatestRecordAndRewritesItWhenItChanges) {
   ASSERT_TRUE(command.WaitForJsonLines(2)) << command.Err();
   EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);
   EXPECT_EQ(command.Stop(), 0) << command.Err();
-  EXPECT_EQ(fixtures::WithoutTimes(command.Out()), before_it + pass.json);  // nothing changed since: nothing more at the end
+  EXPECT_EQ(fixtures::WithoutTimes(command.Out()),
+            before_it + pass.json);  // nothing changed since: nothing more at the end
 }
 
 // The recording's disk fills during a pass: the run says so at once, goes on
 // decoding, and records again once the disk has room, nothing lost.
 TEST(LiveCommand, RecordingHeldUpByAFullDiskGoesOnWhenSpaceComesBack) {
   TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   const Pass pass = MakePass(dir, "pass.kss", 300, 2, 9);  // about 150 KiB recorded
   const QString recording = QString::fromStdString(disk.PathOf("live.kss"));
@@ -217,7 +218,7 @@ TEST(LiveCommand, RecordingHeldUpByAFullDiskGoesOnWhenSpaceComesBack) {
 // out, which the run says, and it fails; the file holds no part of a frame.
 TEST(LiveCommand, RecordingStillHeldUpAtTheEndFailsTheRun) {
   TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
   const Pass pass = MakePass(dir, "pass.kss", 4, 2, 10);

@@ -13,7 +13,7 @@
 #include "export/tlm_report.h"
 #include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_tmpfs.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -190,7 +190,7 @@ TEST(Exports, UnwritablePathIsReportedAsNotWrittenWithTheReason) {
 
 TEST(Exports, AFullDiskIsSaidAndKeepsTheEarlierFile) {
   TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   const std::string earlier = "the table of an earlier load\r\n";
   std::ofstream(disk.PathOf("pass.csv")) << earlier;

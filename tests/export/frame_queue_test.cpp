@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_tmpfs.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
 
-using fixtures::SmallTmpfs;
 using fixtures::TempDir;
+using peers::SmallTmpfs;
 using namespace std::chrono_literals;
 
 std::vector<QueuedFrame> Contents(FrameQueue& queue) {

@@ -9,7 +9,7 @@
 #include "export/json_lines.h"
 #include "tests/core/frame_fixture.h"
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_tmpfs.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -30,7 +30,7 @@ std::string LinesOf(const RecordStore& store) {
 // room comes back.
 TEST(LiveJsonLines, AFullDiskHoldsRecordsUpAndLosesNone) {
   fixtures::TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::vector<std::string> notices;
   RecordStore store;

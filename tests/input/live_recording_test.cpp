@@ -9,15 +9,15 @@
 
 #include "input/kiss_writer.h"
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_tmpfs.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
 
 using namespace std::chrono_literals;
-using fixtures::SmallTmpfs;
 using fixtures::TempDir;
+using peers::SmallTmpfs;
 using Kind = RecordingEvent::Kind;
 
 constexpr std::int64_t kReceived = 1'765'588'893'560;  // 2025-12-13T01:21:33.560Z

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "tests/input/input_fixtures.h"
-#include "tests/input/small_tmpfs.h"
+#include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
 namespace {
@@ -60,7 +60,7 @@ TEST(WholeFrameFile, OpeningCutsWhatFollowsTheLastWholeFrame) {
 
 TEST(WholeFrameFile, FailedAppendIsCutBackToTheFramesBefore) {
   TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   WholeFrameFile file(disk.PathOf("run.kss"));
   ASSERT_TRUE(file.IsOpen());

@@ -19,9 +19,9 @@
 #include "input/configuration_file.h"
 #include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
-#include "tests/input/small_tmpfs.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/small_tmpfs.h"
 #include "ui/forwarding_dialog.h"
 #include "ui/main_window.h"
 
@@ -103,7 +103,7 @@ class ForwardingStation {
   QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
 
   TempDir dir;
-  std::optional<fixtures::SmallTmpfs> disk;
+  std::optional<peers::SmallTmpfs> disk;
   std::unique_ptr<MainWindow> window;
   QTcpSocket* peer = nullptr;
 
@@ -248,7 +248,7 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
 // has come; a queue on a full disk is said, and so is the room coming back.
 TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritten) {
   TempDir dir;
-  fixtures::SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
+  peers::SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   HttpServer server({HttpAnswer{201, 400}, HttpAnswer{201, 400}, HttpAnswer{500}});
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));

@@ -21,10 +21,10 @@
 #include "input/kiss_reader.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
-#include "tests/input/small_tmpfs.h"
 #include "tests/ui/event_gaps.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/small_tmpfs.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
 
@@ -224,7 +224,7 @@ std::string RunRecording(const std::string& folder) {
 
 TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesBack) {
   LiveWindow w;
-  fixtures::SmallTmpfs disk(w.dir.PathOf("captures"), 64 * 1024);
+  peers::SmallTmpfs disk(w.dir.PathOf("captures"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
   w.Connect();

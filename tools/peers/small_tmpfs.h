@@ -1,7 +1,8 @@
 #pragma once
 
-// A small file system of the test's own, to fill up: a tmpfs mounted on a
-// folder of a TempDir (which needs root). A test that cannot mount it skips:
+// A small file system of one's own, to fill up: a tmpfs mounted on a folder
+// (which needs root), for the tests and the reliability harness. A test that
+// cannot mount it skips:
 //
 //   SmallTmpfs disk(dir.PathOf("disk"), 64 * 1024);
 //   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
@@ -16,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zk5::fixtures {
+namespace zk5::peers {
 
 class SmallTmpfs {
  public:
@@ -67,4 +68,4 @@ class SmallTmpfs {
   std::string problem_;
 };
 
-}  // namespace zk5::fixtures
+}  // namespace zk5::peers
