@@ -11,7 +11,7 @@
 // Records live in chunks of memory taken straight from the system as the
 // store first reaches them: growing never copies the records already held,
 // and a reset gives the memory back. Within a chunk the reception times lie
-// in one array and each kept byte in a column of its own (in blocks of 64
+// in one array and each kept byte in a column of its own (in blocks of 512
 // records), so reading one channel down all records (a chart) touches little
 // more than that channel's bytes. There is no limit but memory.
 
