@@ -378,7 +378,7 @@ void InfluxOutage(const Settings& settings, const Workspace& workspace) {
   const std::string folder = workspace.Folder("influx");
   peers::InfluxServer influx(folder + "/influxdb");
   if (!influx.Start()) {
-    Print({fault, {}, "not measured: influxd did not start (scripts/setup installs it)"});
+    Print({fault, {}, "not measured: influxd did not start (scripts/setup --tests installs it)"});
     return;
   }
   influx.Query("", "CREATE DATABASE zabrelk5");

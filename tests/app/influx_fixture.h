@@ -13,7 +13,7 @@ namespace zk5::fixtures {
 class InfluxServer : public peers::InfluxServer {
  public:
   explicit InfluxServer(const TempDir& dir) : peers::InfluxServer(dir.PathOf("influxdb")) {
-    EXPECT_TRUE(Start()) << "influxd is installed by scripts/setup\n" << Log().toStdString();
+    EXPECT_TRUE(Start()) << "influxd is installed by scripts/setup --tests\n" << Log().toStdString();
   }
 
   // Runs an InfluxQL statement against the database; its "results" answer.

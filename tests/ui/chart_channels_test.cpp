@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ const ChannelsCase kChannelsCases[] = {
      {"bus sys voltage (V)", "bus dep voltage (V)", "OBC temp (C)", "GaAs ZpXp cur (mA)"},
      true},
 };
+
+// A failing case names itself, not its bytes.
+void PrintTo(const ChannelsCase& c, std::ostream* out) { *out << c.name; }
 
 class ChartChannelsTest : public ::testing::TestWithParam<ChannelsCase> {};
 
