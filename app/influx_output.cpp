@@ -1,12 +1,13 @@
 #include "app/influx_output.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include "export/output_file.h"
 #include "input/configuration_file.h"
+#include "settings/conf_ini_path.h"
+#include "settings/influx_station_setting.h"
 
 namespace zk5 {
 namespace {
@@ -54,14 +55,12 @@ void SayRefusedBatch(const RetryingPoster& poster, const QString& reason) {
              " refused a batch of lines for good, left out: " + reason.toStdString());
 }
 
-std::string ConfigurationPath() { return QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"; }
-
 // Why the tags' station cannot tag the lines, as a message; nullopt when it
 // can.
 std::optional<std::string> StationMessage(const InfluxTags& tags) {
   const std::optional<std::string> problem = StationProblem(tags.station);
   if (!problem) return std::nullopt;
-  return "STATION in " + ConfigurationPath() + " " + *problem;
+  return "STATION in " + ConfIniBesideProgram() + " " + *problem;
 }
 
 bool PostInfluxLines(const Options& options, const RecordStore& store, const InfluxTags& tags) {
@@ -88,7 +87,7 @@ bool PostInfluxLines(const Options& options, const RecordStore& store, const Inf
 }  // namespace
 
 InfluxTags InfluxTagsOf(const std::string& source) {
-  return {source, LastValueOf(ReadConfigurationFile(ConfigurationPath()), "STATION").value_or("")};
+  return {source, InfluxStationFrom(ReadConfigurationFile(ConfIniBesideProgram())).name};
 }
 
 QUrl InfluxWriteUrl(const QUrl& server, const QString& database) {

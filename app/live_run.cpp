@@ -13,6 +13,8 @@
 #include "export/live_json_lines.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
+#include "settings/conf_ini_path.h"
+#include "settings/forwarding_settings.h"
 
 namespace zk5 {
 namespace {
@@ -50,9 +52,7 @@ class LiveListener : public QuietLoadListener {
 };
 
 // The SIDS settings of conf.ini beside the program.
-SidsSettings ConfiguredSidsSettings() {
-  return SidsSettingsFrom(ReadConfigurationFile(QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"));
-}
+SidsSettings ConfiguredSidsSettings() { return SidsSettingsFrom(ReadConfigurationFile(ConfIniBesideProgram())); }
 
 // The forwarder of a run with --forward whose settings are fit to forward
 // with; nullptr otherwise.

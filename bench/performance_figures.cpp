@@ -93,6 +93,8 @@
 #include "input/live_decoding.h"
 #include "input/telemetry_session.h"
 #include "input/tnc_link.h"
+#include "settings/conf_ini_path.h"
+#include "settings/forwarding_settings.h"
 #include "tools/capture_generator.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
@@ -662,8 +664,7 @@ void FileForwardingGaps() {
   LoopbackSidsServer server;
   const SidsSettings station{"http://127.0.0.1:" + std::to_string(server.Port()) + "/api/telemetry/", "99999", "DK0XY",
                              "8.95564E", "49.73145N"};
-  std::ofstream(folder / "conf.ini");
-  WriteConfigurationSettings((folder / "conf.ini").string(), ConfigurationOf(ForwardingChoice{false, station}));
+  WriteConfigurationSettings(ConfIniPath(folder.string()), ConfigurationOf(ForwardingChoice{false, station}));
   double command_ms = 0;
   double forwarding_ms = 0;
   double longest_ms = 0;

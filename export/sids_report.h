@@ -6,9 +6,10 @@
 //   noradID=99999&source=DK0XY&timestamp=2026-12-13T10%3A21%3A33.560Z&frame=A8...
 //   &locator=longLat&longitude=8.95564E&latitude=49.73145N
 //
-// The settings come from conf.ini beside the program:
+// The settings come from conf.ini beside the program, under the keys below
+// (read and written by settings/forwarding_settings.h):
 //
-//   SIDS_URL  = https://db.satnogs.org/api/telemetry/   (this one unless given)
+//   SIDS_URL  = https://db.satnogs.org/api/telemetry/
 //   NORAD_ID  = 99999
 //   CALLSIGN  = DK0XY
 //   LONGITUDE = 8.95564E     degrees, then E or W
@@ -16,10 +17,9 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "export/frame_queue.h"
-#include "input/configuration_file.h"
 
 namespace zk5 {
 
@@ -42,32 +42,10 @@ inline constexpr std::string_view kCallsignKey = "CALLSIGN";
 inline constexpr std::string_view kLongitudeKey = "LONGITUDE";
 inline constexpr std::string_view kLatitudeKey = "LATITUDE";
 
-// The settings conf.ini holds; missing ones are empty, the URL the SatNOGS
-// database's unless given.
-SidsSettings SidsSettingsFrom(const std::vector<ConfigurationSetting>& settings);
-
-// The settings as conf.ini lines, for WriteConfigurationSettings.
-std::vector<ConfigurationSetting> ConfigurationOf(const SidsSettings& settings);
-
 // What keeps the settings from being used, said for the user ("CALLSIGN is
 // missing", "LONGITUDE must look like 8.95564E"); nullopt when they are fit
 // to forward with. Nothing is sent without a callsign and a location.
 std::optional<std::string> SidsSettingsProblem(const SidsSettings& settings);
-
-// The window's choice: forward the frames of its live runs, with these
-// settings. conf.ini keeps it as FORWARD = yes or no beside the settings;
-// forwarding is off unless it says yes.
-inline constexpr std::string_view kForwardKey = "FORWARD";
-
-struct ForwardingChoice {
-  bool forward = false;
-  SidsSettings settings;
-
-  bool operator==(const ForwardingChoice&) const = default;
-};
-
-ForwardingChoice ForwardingChoiceFrom(const std::vector<ConfigurationSetting>& settings);
-std::vector<ConfigurationSetting> ConfigurationOf(const ForwardingChoice& choice);
 
 // The form-encoded body of the POST forwarding `frame`.
 std::string SidsFormBody(const SidsSettings& settings, const QueuedFrame& frame);

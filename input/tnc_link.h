@@ -24,6 +24,8 @@ struct TncAddress {
 
   // "127.0.0.1:8001", or "/dev/ttyUSB0 at 9600 Bd".
   QString Describe() const;
+
+  bool operator==(const TncAddress&) const = default;
 };
 
 // "HOST:PORT" (an IPv6 host in brackets, "[::1]:8001"); nullopt when it is

@@ -27,7 +27,10 @@
 
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
+#include "input/configuration_file.h"
 #include "input/tnc_link.h"
+#include "settings/capture_folder_setting.h"
+#include "settings/conf_ini_path.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
 
@@ -158,10 +161,8 @@ int main(int argc, char* argv[]) {
   // The window's own folder is a temporary one, so a live run's recording
   // lands there and not among the user's captures.
   QTemporaryDir program_dir;
-  QFile configuration(program_dir.filePath("conf.ini"));
-  if (!configuration.open(QIODevice::WriteOnly)) return 1;
-  configuration.write(("CAPTURE_PATH=" + program_dir.filePath("captures") + "\n").toUtf8());
-  configuration.close();
+  const zk5::CaptureFolder captures{QFile::encodeName(program_dir.filePath("captures")).toStdString()};
+  if (!zk5::WriteConfigurationSettings(zk5::ConfIniPath(program_dir.path()), zk5::ConfigurationOf(captures))) return 1;
   if (parser.isSet("limits") && !QFile::copy(parser.value("limits"), program_dir.filePath("limits.ini"))) {
     ReportUsageError(parser, "--limits names no readable file");
     return 2;

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "export/sids_report.h"
+#include "settings/forwarding_settings.h"
 
 class QCheckBox;
 class QLabel;

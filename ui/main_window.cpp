@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -28,6 +27,9 @@
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "input/configuration_file.h"
+#include "settings/capture_folder_setting.h"
+#include "settings/conf_ini_path.h"
+#include "settings/tnc_link_settings.h"
 #include "ui/about_box.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
@@ -497,25 +499,18 @@ void MainWindow::ReadLimits() {
   ShowStatus(text);
 }
 
-// The capture folder and the last TNC as conf.ini has them, with the user's
-// data folder for captures where it names none.
-TncSettings MainWindow::ReadTncSettings() const {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return TncSettingsFrom(ReadConfigurationFile(ConfigurationPath()),
-                         QFile::encodeName(data + "/captures").toStdString());
-}
-
-std::string MainWindow::ConfigurationPath() const { return program_dir_ + "/conf.ini"; }
+std::string MainWindow::ConfigurationPath() const { return ConfIniPath(program_dir_); }
 
 // A live run starts as a load does, with an empty store, and shows the
 // packet counter until the user picks another channel.
 void MainWindow::ConnectToTnc() {
   if (Working() || live_->Running()) return;
-  const TncSettings settings = ReadTncSettings();
+  const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
+  const CaptureFolder captures = CaptureFolderFrom(settings, DefaultCaptureFolder());
   const std::optional<TncAddress> address =
-      choose_tnc_(settings.address, QFile::decodeName(settings.capture_folder.c_str()));
+      choose_tnc_(TncAddressFrom(settings), QFile::decodeName(captures.path.c_str()));
   if (!address) return;
-  WriteConfigurationSettings(ConfigurationPath(), AddressSettings(*address));
+  WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*address));
 
   panel_->ApplyChannelTable();
   panel_->ClearValues();
@@ -530,7 +525,7 @@ void MainWindow::ConnectToTnc() {
   ShowCurrentRecord();
   file_forwarding_->Release();  // the live run takes over the forwarding queue
   last_kiss_files_.clear();
-  live_->Start(*address, settings.capture_folder, ForwardingOfRun());
+  live_->Start(*address, captures.path, ForwardingOfRun());
   UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
 }
@@ -684,8 +679,8 @@ void MainWindow::Exit() {
 }
 
 void MainWindow::PrepareSnapshot(const std::string& program_dir) {
-  snapshot_settings_ = DefaultSnapshotSettings(program_dir);
-  ReadConfiguration(program_dir, snapshot_settings_);
+  snapshot_settings_ =
+      SnapshotSettingsFrom(ReadConfigurationFile(ConfIniPath(program_dir)), DefaultSnapshotSettings(program_dir));
   snapshot_button_->setVisible(snapshot_settings_.button_shown);
   snapshot_action_->setVisible(snapshot_settings_.button_shown);
 }

@@ -14,16 +14,15 @@
 #include "core/channel_limits.h"
 #include "export/csv_table.h"
 #include "export/export_listener.h"
-#include "export/sids_report.h"
 #include "input/load_listener.h"
 #include "input/load_progress.h"
 #include "input/telemetry_session.h"
+#include "settings/forwarding_settings.h"
+#include "settings/snapshot_settings.h"
 #include "ui/frame_log.h"
 #include "ui/live_reception.h"
 #include "ui/long_work.h"
 #include "ui/snapshot_conversion.h"
-#include "ui/snapshot_settings.h"
-#include "ui/tnc_settings.h"
 
 class QAction;
 class QGroupBox;
@@ -131,7 +130,6 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void ResetForLoad();
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void RefreshAfterLoad();
-  TncSettings ReadTncSettings() const;
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
   std::string ConfigurationPath() const;

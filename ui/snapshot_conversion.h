@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/snapshot_settings.h"
+#include "ui/snapshot_files.h"
 
 namespace zk5 {
 

@@ -56,26 +56,6 @@ TEST(SidsSettingsProblem, SaysWhatKeepsTheSettingsFromUse) {
   }
 }
 
-TEST(SidsSettingsFrom, ReadsTheKeysAndDefaultsToTheSatnogsDatabase) {
-  const std::vector<ConfigurationSetting> conf{{"CALLSIGN", "DK0XY"}, {"LATITUDE", "49.73145N"}};
-  const SidsSettings settings = SidsSettingsFrom(conf);
-  EXPECT_EQ(settings.url, kSatnogsTelemetryUrl);
-  EXPECT_EQ(settings.callsign, "DK0XY");
-  EXPECT_EQ(settings.latitude, "49.73145N");
-  EXPECT_EQ(settings.longitude, "");
-  EXPECT_EQ(SidsSettingsFrom(ConfigurationOf(kStation)), kStation);
-}
-
-TEST(ForwardingChoiceFrom, OffUnlessConfIniSaysYes) {
-  for (const auto& [value, forward] : {std::pair{"yes", true}, std::pair{"YES", true}, std::pair{"no", false},
-                                       std::pair{"", false}, std::pair{"1", false}}) {
-    EXPECT_EQ(ForwardingChoiceFrom({{"FORWARD", value}}).forward, forward) << value;
-  }
-  EXPECT_FALSE(ForwardingChoiceFrom({}).forward);
-  const ForwardingChoice choice{true, kStation};
-  EXPECT_EQ(ForwardingChoiceFrom(ConfigurationOf(choice)), choice);
-}
-
 TEST(LineBatches, BatchesHoldAtMostTheirLinesAndABatchOutTakesNoMore) {
   LineBatches batches(2);
   for (const char* line : {"a\n", "b\n", "c\n"}) batches.Add(line);

@@ -15,55 +15,12 @@
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "ui/main_window.h"
-#include "ui/snapshot_settings.h"
+#include "ui/snapshot_files.h"
 
 namespace zk5 {
 namespace {
 
 using fixtures::TempDir;
-
-TEST(ConfigurationLine, Table) {
-  struct Case {
-    const char* line;
-    const char* image_path;  // after the line, starting from "/prog/"
-    bool button_shown;       // starting from hidden
-  };
-  const Case cases[] = {
-      {"SCREENSHOT=NO", "/prog/", false},
-      {"screenshot = Yes", "/prog/", true},
-      {"SCREENSHOT=", "/prog/", false},
-      {"SCREENSHOT = yes please", "/prog/", false},
-      {"IMAGE_PATH=/home/ann/Snaps", "/home/ann/Snaps", false},  // case kept, nothing added
-      {"image_path =  /a=b/images/  ", "/a=b/images/", false},   // split at the first "="
-      {"#IMAGE_PATH=/x", "/prog/", false},
-      {" #IMAGE_PATH=/x", "/prog/", false},  // key "#IMAGE_PATH": ignored
-      {"IMAGE_PATH", "/prog/", false},
-      {"", "/prog/", false},
-      {"OTHER=1", "/prog/", false},
-  };
-  for (const Case& test : cases) {
-    SnapshotSettings settings{"/prog/", false};
-    ApplyConfigurationLine(test.line, settings);
-    EXPECT_EQ(settings.image_path, test.image_path) << test.line;
-    EXPECT_EQ(settings.button_shown, test.button_shown) << test.line;
-  }
-}
-
-TEST(ReadConfiguration, LastLineWinsAndLineEndsMayBeCrLf) {
-  TempDir dir;
-  dir.Write("conf.ini", "#snapshot settings\r\nimage_path = /one/\r\nSCREENSHOT=no\r\nIMAGE_PATH=/two/\r\n");
-  SnapshotSettings settings = DefaultSnapshotSettings(dir.PathOf(""));
-  ReadConfiguration(dir.PathOf(""), settings);
-  EXPECT_EQ(settings.image_path, "/two/");
-  EXPECT_FALSE(settings.button_shown);
-
-  TempDir without_conf_ini;
-  const std::string program_dir = without_conf_ini.PathOf("");
-  SnapshotSettings defaults = DefaultSnapshotSettings(program_dir);
-  ReadConfiguration(program_dir, defaults);
-  EXPECT_EQ(defaults.image_path, program_dir + "/");
-  EXPECT_TRUE(defaults.button_shown);
-}
 
 TEST(SnapshotPaths, Table) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "ui/tnc_settings.h"
+#include "settings/tnc_link_settings.h"
 
 #include <charconv>
 
@@ -20,10 +20,8 @@ void ReadText(const std::vector<ConfigurationSetting>& settings, std::string_vie
 
 }  // namespace
 
-TncSettings TncSettingsFrom(const std::vector<ConfigurationSetting>& settings,
-                            const std::string& default_capture_folder) {
-  TncSettings tnc{TncAddress{}, default_capture_folder};
-  TncAddress& address = tnc.address;
+TncAddress TncAddressFrom(const std::vector<ConfigurationSetting>& settings) {
+  TncAddress address;
   if (EqualsIgnoringCase(LastValueOf(settings, "TNC_LINK").value_or(""), "SERIAL")) {
     address.kind = TncAddress::Kind::kSerial;
   }
@@ -31,11 +29,10 @@ TncSettings TncSettingsFrom(const std::vector<ConfigurationSetting>& settings,
   ReadNumber(settings, "TNC_PORT", 1, 65535, address.port);
   ReadText(settings, "TNC_DEVICE", address.device);
   ReadNumber(settings, "TNC_BAUD", 1, 100'000'000, address.baud);
-  ReadText(settings, "CAPTURE_PATH", tnc.capture_folder);
-  return tnc;
+  return address;
 }
 
-std::vector<ConfigurationSetting> AddressSettings(const TncAddress& address) {
+std::vector<ConfigurationSetting> ConfigurationOf(const TncAddress& address) {
   return {{"TNC_LINK", address.kind == TncAddress::Kind::kSerial ? "SERIAL" : "TCP"},
           {"TNC_HOST", address.host},
           {"TNC_PORT", std::to_string(address.port)},

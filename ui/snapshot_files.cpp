@@ -1,4 +1,4 @@
-#include "ui/snapshot_settings.h"
+#include "ui/snapshot_files.h"
 
 #include "core/path_text.h"
 
@@ -21,26 +21,6 @@ std::string WithExtension(const std::string& path, std::string_view extension) {
 }
 
 }  // namespace
-
-SnapshotSettings DefaultSnapshotSettings(const std::string& program_dir) { return {program_dir + "/", true}; }
-
-void ApplyConfigurationLine(std::string_view line, SnapshotSettings& settings) {
-  if (const auto setting = ParseConfigurationLine(line)) ApplySetting(*setting, settings);
-}
-
-void ApplySetting(const ConfigurationSetting& setting, SnapshotSettings& settings) {
-  if (setting.key == "IMAGE_PATH") {
-    settings.image_path = setting.value;
-  } else if (setting.key == "SCREENSHOT") {
-    settings.button_shown = EqualsIgnoringCase(setting.value, "YES");
-  }
-}
-
-void ReadConfiguration(const std::string& program_dir, SnapshotSettings& settings) {
-  for (const ConfigurationSetting& setting : ReadConfigurationFile(program_dir + "/conf.ini")) {
-    ApplySetting(setting, settings);
-  }
-}
 
 SnapshotPaths SnapshotPathsFor(const std::string& image_path, const std::string& input_path) {
   const std::string bmp_name = ReplaceAll("zabrelk5_" + input_path.substr(FileNameStart(input_path)), "kss", "bmp");
