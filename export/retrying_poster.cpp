@@ -36,7 +36,7 @@ void RetryingPoster::PostFront() {
   request.setHeader(QNetworkRequest::ContentTypeHeader, content_type_);
   request.setTransferTimeout(timing_.answer_timeout_ms);
   in_flight_ = true;
-  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.FrontBody()));
+  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.SealFrontBody()));
   connect(reply, &QNetworkReply::finished, this, [this, reply] { Answered(reply); });
 }
 

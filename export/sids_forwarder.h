@@ -62,7 +62,7 @@ class SidsForwarder : public QObject {
    public:
     FormQueue(FrameQueue& frames, const SidsSettings& settings) : frames_(frames), settings_(settings) {}
     bool Empty() const override { return frames_.Empty(); }
-    std::string FrontBody() const override { return SidsFormBody(settings_, frames_.Front()); }
+    std::string SealFrontBody() override { return SidsFormBody(settings_, frames_.Front()); }
     void DropFront() override { frames_.DropFront(); }
 
    private:
