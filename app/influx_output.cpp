@@ -1,8 +1,6 @@
 #include "app/influx_output.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include "export/output_file.h"
@@ -15,26 +13,17 @@ constexpr QByteArrayView kLineProtocolType = "text/plain; charset=utf-8";
 // A file run gives up on a server that refused this many posts in a row.
 constexpr int kFileRunAttempts = 4;
 // The longest a run waits at its end for the server to take what is left.
-constexpr int kFinalPostWaitMs = 15'000;
+constexpr std::chrono::milliseconds kFinalPostWait{15'000};
 
 void SayUntimed(long untimed_records) {
   if (untimed_records > 0)
     PrintError(std::to_string(untimed_records) + " records without a reception time left out of the InfluxDB lines");
 }
 
-// Runs the event loop until the poster has posted everything, or `give_up`
-// says so; true when the queue is empty.
-template <class GiveUp>
-bool PostUntilDone(RetryingPoster& poster, const OutgoingQueue& queue, GiveUp&& give_up) {
+// Posts what the queue holds until it is empty or `give_up` says so.
+void PostUntilDone(RetryingPoster& poster, const OutgoingQueue& queue, const std::function<bool()>& give_up) {
   poster.PostQueued();
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (queue.Empty() || give_up()) loop.quit();
-  });
-  check.start(10);
-  if (!queue.Empty()) loop.exec();
-  return queue.Empty();
+  WaitForPoster(poster, std::nullopt, [&] { return queue.Empty() || give_up(); });
 }
 
 // Says what the server did not take: lines it refused for good, and lines
@@ -203,10 +192,8 @@ bool LiveInflux::Finish() {
     written = false;
   }
   if (!poster_) return written;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  deadline.start(kFinalPostWaitMs);
-  PostUntilDone(*poster_, batches_, [&] { return !deadline.isActive(); });
+  poster_->PostQueued();
+  WaitForPoster(*poster_, kFinalPostWait, [this] { return batches_.Empty(); });
   return ReportPosting(*poster_, batches_) && written;
 }
 

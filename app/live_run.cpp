@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -72,7 +71,7 @@ std::string RecordingPath(const std::string& path) {
 
 class LiveRun {
  public:
-  static constexpr int kLastAnswerWaitMs = 3000;
+  static constexpr std::chrono::milliseconds kLastAnswerWait{3000};
 
   explicit LiveRun(const Options& options)
       : options_(options),
@@ -160,13 +159,8 @@ class LiveRun {
   // by the next run, writes what the queue holds in memory only, and says how
   // forwarding went; false when frames were neither forwarded nor stored.
   bool FinishForwarding() {
-    QEventLoop loop;
-    QTimer deadline;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&forwarder_->Poster(), &RetryingPoster::ItemPosted, &loop, &QEventLoop::quit);
-    QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, &loop, &QEventLoop::quit);
-    deadline.start(kLastAnswerWaitMs);
-    if (forwarder_->Poster().PostInFlight()) loop.exec();
+    RetryingPoster& poster = forwarder_->Poster();
+    WaitForPoster(poster, kLastAnswerWait, [&poster] { return !poster.PostInFlight(); });
     const std::size_t lost = forwarder_->FinishQueue();
     PrintError("forwarding: " + forwarder_->StatusText().toStdString());
     if (lost > 0) PrintError("forwarding: " + forwarder_->LostFramesText(lost).toStdString());

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "export/outgoing_queue.h"
 
@@ -79,6 +82,13 @@ class RetryingPoster : public QObject {
   int failures_in_a_row_ = 0;
   QString last_error_;
 };
+
+// Runs the event loop until `done` holds or `limit` (when given) has passed.
+// `done` is looked at first and then at each answer of the poster (an item
+// taken, a post failed, an item given up), at once, before the poster posts
+// anything else. True when it held, false when the time ran out.
+bool WaitForPoster(RetryingPoster& poster, std::optional<std::chrono::milliseconds> limit,
+                   const std::function<bool()>& done);
 
 // An answer that says the request itself is at fault, so that sending it
 // again would be refused again: 400 (InfluxDB's field type conflicts and
