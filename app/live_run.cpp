@@ -53,12 +53,20 @@ SidsSettings ConfiguredSidsSettings() {
   return SidsSettingsFrom(ReadConfigurationFile(QCoreApplication::applicationDirPath().toStdString() + "/conf.ini"));
 }
 
-// The forwarder of a run with --forward whose settings are fit to forward
-// with; nullptr otherwise.
-std::unique_ptr<SidsForwarder> MakeForwarder(const Options& options) {
-  const SidsSettings settings = ConfiguredSidsSettings();
-  if (!options.forward || SidsSettingsProblem(settings)) return nullptr;
-  return std::make_unique<SidsForwarder>(settings, DefaultSidsQueueFolder());
+// The forwarder of a run with --forward; nullptr when none is asked for, or
+// when it cannot be opened, which `problem` then says.
+std::unique_ptr<SidsForwarder> OpenForwarder(const Options& options, SidsForwarderProblem& problem) {
+  if (!options.forward) return nullptr;
+  OpenedSidsForwarder opened = OpenSidsForwarder(ConfiguredSidsSettings(), DefaultSidsQueueFolder());
+  problem = std::move(opened.problem);
+  return std::move(opened.forwarder);
+}
+
+// "cannot forward: ... in conf.ini", "the queue of frames to forward in
+// FOLDER is in use by another run".
+std::string CannotForwardText(const SidsForwarderProblem& problem) {
+  if (!problem.settings.empty()) return "cannot forward: " + problem.settings + " in conf.ini";
+  return "the queue of frames to forward in " + DefaultSidsQueueFolder() + " " + problem.queue;
 }
 
 // The recording's path: `path` itself, or a file named for the start of the
@@ -81,7 +89,7 @@ class LiveRun {
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
-        forwarder_(MakeForwarder(options)),
+        forwarder_(OpenForwarder(options, forwarding_problem_)),
         listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
@@ -90,12 +98,7 @@ class LiveRun {
   // when one cannot be opened.
   bool OpenStreams() {
     if (options_.forward && !forwarder_) {
-      PrintError("cannot forward: " + SidsSettingsProblem(ConfiguredSidsSettings()).value_or("") + " in conf.ini");
-      return false;
-    }
-    if (forwarder_ && !forwarder_->QueueIsPersistent()) {
-      PrintError("the queue of frames to forward in " + DefaultSidsQueueFolder() +
-                 (forwarder_->QueueInUseElsewhere() ? " is in use by another run" : " cannot be written"));
+      PrintError(CannotForwardText(forwarding_problem_));
       return false;
     }
     if (json_ && !json_->IsOpen()) {
@@ -206,6 +209,7 @@ class LiveRun {
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
   std::unique_ptr<LiveInflux> influx_;
+  SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
   LiveListener listener_;
   LiveDecoding decoding_;
