@@ -88,7 +88,7 @@ class LiveRun {
                                               options.json_path, [](const std::string& text) { PrintError(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
-                    : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
+                    : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintError)),
         forwarder_(OpenForwarder(options, forwarding_problem_)),
         listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
@@ -105,7 +105,7 @@ class LiveRun {
       PrintError(options_.json_path + " could not be written");
       return false;
     }
-    if (const std::optional<std::string> problem = influx_ ? influx_->OpenProblem() : std::nullopt) {
+    if (const std::optional<std::string> problem = influx_ ? LiveInfluxProblem(*influx_) : std::nullopt) {
       PrintError(*problem);
       return false;
     }
