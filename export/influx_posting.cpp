@@ -50,9 +50,9 @@ QUrl InfluxWriteUrl(const QUrl& server, const QString& database) {
   return url;
 }
 
-InfluxPosting::InfluxPosting(const InfluxOutputs& outputs, InfluxNotice notice)
+InfluxPosting::InfluxPosting(const InfluxOutputs& outputs, InfluxNotice notice, RetryingPoster::Timing timing)
     : notice_(std::move(notice)),
-      poster_(InfluxWriteUrl(outputs.server, outputs.database), kLineProtocolType.toByteArray(), batches_) {
+      poster_(InfluxWriteUrl(outputs.server, outputs.database), kLineProtocolType.toByteArray(), batches_, timing) {
   poster_.SkipRefusedItems();
   QObject::connect(&poster_, &RetryingPoster::ItemSkipped, [this](const QString& reason) {
     notice_("InfluxDB: " + poster_.Destination().toStdString() +

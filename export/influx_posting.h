@@ -36,7 +36,8 @@ QUrl InfluxWriteUrl(const QUrl& server, const QString& database);
 // posting goes on with the next.
 class InfluxPosting {
  public:
-  InfluxPosting(const InfluxOutputs& outputs, InfluxNotice notice);
+  InfluxPosting(const InfluxOutputs& outputs, InfluxNotice notice,
+                RetryingPoster::Timing timing = RetryingPoster::Timing{});
 
   LineBatches& Batches() { return batches_; }
   RetryingPoster& Poster() { return poster_; }

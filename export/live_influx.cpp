@@ -2,11 +2,12 @@
 
 namespace zk5 {
 
-LiveInflux::LiveInflux(const InfluxOutputs& outputs, InfluxTags tags, InfluxNotice notice)
+LiveInflux::LiveInflux(const InfluxOutputs& outputs, InfluxTags tags, InfluxNotice notice,
+                       RetryingPoster::Timing timing)
     : path_(outputs.path), tags_(std::move(tags)), notice_(std::move(notice)) {
   if (!path_.empty()) file_ = path_ == "-" ? stdout : std::fopen(path_.c_str(), "wb");
   if (!outputs.server.isEmpty()) {
-    posting_ = std::make_unique<InfluxPosting>(outputs, notice_);
+    posting_ = std::make_unique<InfluxPosting>(outputs, notice_, timing);
     RetryingPoster& poster = posting_->Poster();
     QObject::connect(&poster, &RetryingPoster::PostFailed, [this](const QString& reason) { SayFailure(reason); });
     QObject::connect(&poster, &RetryingPoster::ItemPosted, [this] { SayRecovery(); });

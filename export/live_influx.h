@@ -29,7 +29,8 @@ class LiveInflux {
   static constexpr std::chrono::milliseconds kFinalPostWait{15'000};
 
   // The file ("-" is standard output) is created, or emptied, at once.
-  LiveInflux(const InfluxOutputs& outputs, InfluxTags tags, InfluxNotice notice);
+  LiveInflux(const InfluxOutputs& outputs, InfluxTags tags, InfluxNotice notice,
+             RetryingPoster::Timing timing = RetryingPoster::Timing{});
   ~LiveInflux();
   LiveInflux(const LiveInflux&) = delete;
   LiveInflux& operator=(const LiveInflux&) = delete;

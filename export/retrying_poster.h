@@ -48,6 +48,8 @@ class RetryingPoster : public QObject {
   long Posted() const { return posted_; }
   // Items given up as refused for good.
   long Skipped() const { return skipped_; }
+  // The pause before the retry that waits; 0 while none waits.
+  int RetryPauseMs() const { return retry_.isActive() ? retry_.interval() : 0; }
   // Failed posts one after another since the last one the server took.
   int FailuresInARow() const { return failures_in_a_row_; }
   // Why the last post failed ("HTTP 500: ...", "Connection refused"); empty
