@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -54,12 +53,20 @@ class LiveListener : public QuietLoadListener {
 // The SIDS settings of conf.ini beside the program.
 SidsSettings ConfiguredSidsSettings() { return SidsSettingsFrom(ReadConfigurationFile(ConfIniBesideProgram())); }
 
-// The forwarder of a run with --forward whose settings are fit to forward
-// with; nullptr otherwise.
-std::unique_ptr<SidsForwarder> MakeForwarder(const Options& options) {
-  const SidsSettings settings = ConfiguredSidsSettings();
-  if (!options.forward || SidsSettingsProblem(settings)) return nullptr;
-  return std::make_unique<SidsForwarder>(settings, DefaultSidsQueueFolder());
+// The forwarder of a run with --forward; nullptr when none is asked for, or
+// when it cannot be opened, which `problem` then says.
+std::unique_ptr<SidsForwarder> OpenForwarder(const Options& options, SidsForwarderProblem& problem) {
+  if (!options.forward) return nullptr;
+  OpenedSidsForwarder opened = OpenSidsForwarder(ConfiguredSidsSettings(), DefaultSidsQueueFolder());
+  problem = std::move(opened.problem);
+  return std::move(opened.forwarder);
+}
+
+// "cannot forward: ... in conf.ini", "the queue of frames to forward in
+// FOLDER is in use by another run".
+std::string CannotForwardText(const SidsForwarderProblem& problem) {
+  if (!problem.settings.empty()) return "cannot forward: " + problem.settings + " in conf.ini";
+  return "the queue of frames to forward in " + DefaultSidsQueueFolder() + " " + problem.queue;
 }
 
 // The recording's path: `path` itself, or a file named for the start of the
@@ -72,7 +79,7 @@ std::string RecordingPath(const std::string& path) {
 
 class LiveRun {
  public:
-  static constexpr int kLastAnswerWaitMs = 3000;
+  static constexpr std::chrono::milliseconds kLastAnswerWait{3000};
 
   explicit LiveRun(const Options& options)
       : options_(options),
@@ -81,8 +88,8 @@ class LiveRun {
                                               options.json_path, [](const std::string& text) { PrintError(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
-                    : std::make_unique<LiveInflux>(options, InfluxTagsOf("live"))),
-        forwarder_(MakeForwarder(options)),
+                    : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintError)),
+        forwarder_(OpenForwarder(options, forwarding_problem_)),
         listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
@@ -91,19 +98,14 @@ class LiveRun {
   // when one cannot be opened.
   bool OpenStreams() {
     if (options_.forward && !forwarder_) {
-      PrintError("cannot forward: " + SidsSettingsProblem(ConfiguredSidsSettings()).value_or("") + " in conf.ini");
-      return false;
-    }
-    if (forwarder_ && !forwarder_->QueueIsPersistent()) {
-      PrintError("the queue of frames to forward in " + DefaultSidsQueueFolder() +
-                 (forwarder_->QueueInUseElsewhere() ? " is in use by another run" : " cannot be written"));
+      PrintError(CannotForwardText(forwarding_problem_));
       return false;
     }
     if (json_ && !json_->IsOpen()) {
       PrintError(options_.json_path + " could not be written");
       return false;
     }
-    if (const std::optional<std::string> problem = influx_ ? influx_->OpenProblem() : std::nullopt) {
+    if (const std::optional<std::string> problem = influx_ ? LiveInfluxProblem(*influx_) : std::nullopt) {
       PrintError(*problem);
       return false;
     }
@@ -160,13 +162,8 @@ class LiveRun {
   // by the next run, writes what the queue holds in memory only, and says how
   // forwarding went; false when frames were neither forwarded nor stored.
   bool FinishForwarding() {
-    QEventLoop loop;
-    QTimer deadline;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&forwarder_->Poster(), &RetryingPoster::ItemPosted, &loop, &QEventLoop::quit);
-    QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, &loop, &QEventLoop::quit);
-    deadline.start(kLastAnswerWaitMs);
-    if (forwarder_->Poster().PostInFlight()) loop.exec();
+    RetryingPoster& poster = forwarder_->Poster();
+    WaitForPoster(poster, kLastAnswerWait, [&poster] { return !poster.PostInFlight(); });
     const std::size_t lost = forwarder_->FinishQueue();
     PrintError("forwarding: " + forwarder_->StatusText().toStdString());
     if (lost > 0) PrintError("forwarding: " + forwarder_->LostFramesText(lost).toStdString());
@@ -212,6 +209,7 @@ class LiveRun {
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
   std::unique_ptr<LiveInflux> influx_;
+  SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
   LiveListener listener_;
   LiveDecoding decoding_;

@@ -11,7 +11,7 @@ void LineBatches::Add(std::string_view line) {
   ++pending_lines_;
 }
 
-std::string LineBatches::FrontBody() const {
+std::string LineBatches::SealFrontBody() {
   front_taken_ = true;
   return batches_.front().text;
 }

@@ -23,8 +23,9 @@ class LineBatches : public OutgoingQueue {
   void Add(std::string_view line);
 
   bool Empty() const override { return batches_.empty(); }
-  // The oldest batch; from now on it takes no more lines, as its text is out.
-  std::string FrontBody() const override;
+  // The oldest batch's text; from now on the batch takes no more lines, as
+  // its text is out.
+  std::string SealFrontBody() override;
   void DropFront() override;
   void SkipFront() override;
 
@@ -45,7 +46,7 @@ class LineBatches : public OutgoingQueue {
 
   int lines_per_batch_;
   std::deque<Batch> batches_;
-  mutable bool front_taken_ = false;
+  bool front_taken_ = false;
   long pending_lines_ = 0;
   long sent_lines_ = 0;
   long skipped_lines_ = 0;

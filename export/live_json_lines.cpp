@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,25 +23,17 @@ LiveJsonLines::~LiveJsonLines() {
   if (owns_descriptor_) ::close(descriptor_);
 }
 
-void LiveJsonLines::FrameArriving(FrameKind kind, const RecordStore& store) {
-  if (kind == FrameKind::kHousekeeping) WriteLatestRecord(store);
-  latest_changed_ = true;
-}
-
 void LiveJsonLines::WriteDue(const RecordStore& store, bool last_try) {
-  const int count = store.RecordCount();
-  if (!IsOpen() || count == 0) return;
-  const int from = std::min(first_due_, latest_changed_ ? count : count + 1);
-  if (from > count) return;
+  const DueRecords::Range due = due_.Due(store.RecordCount());
+  if (!IsOpen() || due.Empty()) return;
   if (failing_ && !last_try && std::chrono::steady_clock::now() - last_failure_ < kRetryInterval) return;
   line_.clear();
-  for (int r = from; r <= count; ++r) AppendJsonRecord(r, store.RecordAt(r), line_);
-  latest_changed_ = false;
+  for (int r = due.first; r <= due.last; ++r) AppendJsonRecord(r, store.RecordAt(r), line_);
   if (!WriteWhole(line_)) {
-    first_due_ = from;
+    due_.NotWritten(due);
     return;
   }
-  first_due_ = count + 1;
+  due_.Written(due);
   if (failing_ && notice_) notice_(path_ + " is written again, no record lost");
   failing_ = false;
 }

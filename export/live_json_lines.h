@@ -6,6 +6,7 @@
 
 #include "core/frame_kind.h"
 #include "core/record_store.h"
+#include "export/due_records.h"
 
 namespace zk5 {
 
@@ -39,7 +40,9 @@ class LiveJsonLines {
   bool Failed() const { return failing_; }
 
   // A frame of this kind is about to be decoded into `store`.
-  void FrameArriving(FrameKind kind, const RecordStore& store);
+  void FrameArriving(FrameKind kind, const RecordStore& store) {
+    due_.FrameArriving(kind, [&] { WriteLatestRecord(store); });
+  }
 
   // Writes the latest record when it changed since it was last written, and
   // every record still due after a failed write.
@@ -56,8 +59,7 @@ class LiveJsonLines {
   int descriptor_ = -1;
   bool owns_descriptor_ = false;
   long long whole_size_ = 0;  // the file's bytes up to its last whole line
-  int first_due_ = 1;         // the first record whose line is still due
-  bool latest_changed_ = false;
+  DueRecords due_;
   bool failing_ = false;
   std::chrono::steady_clock::time_point last_failure_;
   std::string line_;

@@ -11,8 +11,10 @@ class OutgoingQueue {
   virtual ~OutgoingQueue() = default;
 
   virtual bool Empty() const = 0;
-  // The request body of the oldest item; the queue must not be empty.
-  virtual std::string FrontBody() const = 0;
+  // The request body of the oldest item, which is now on its way: from here
+  // on it stays as it is (a queue that gathers items into it takes no more
+  // into it). The queue must not be empty.
+  virtual std::string SealFrontBody() = 0;
   // The server took the oldest item.
   virtual void DropFront() = 0;
   // The server refused the oldest item for good and it is given up (only by

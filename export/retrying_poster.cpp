@@ -1,5 +1,6 @@
 #include "export/retrying_poster.h"
 
+#include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
@@ -36,7 +37,7 @@ void RetryingPoster::PostFront() {
   request.setHeader(QNetworkRequest::ContentTypeHeader, content_type_);
   request.setTransferTimeout(timing_.answer_timeout_ms);
   in_flight_ = true;
-  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.FrontBody()));
+  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.SealFrontBody()));
   connect(reply, &QNetworkReply::finished, this, [this, reply] { Answered(reply); });
 }
 
@@ -76,6 +77,27 @@ void RetryingPoster::RetryLater(const QString& reason) {
   retry_.start(next_retry_ms_);
   next_retry_ms_ = std::min(2 * next_retry_ms_, timing_.longest_retry_ms);
   emit PostFailed(reason);
+}
+
+bool WaitForPoster(RetryingPoster& poster, std::optional<std::chrono::milliseconds> limit,
+                   const std::function<bool()>& done) {
+  bool held = done();
+  if (held) return true;
+  QEventLoop loop;
+  const auto quit_when_done = [&] {
+    if (held || !done()) return;
+    held = true;
+    loop.quit();
+  };
+  QObject::connect(&poster, &RetryingPoster::ItemPosted, &loop, quit_when_done);
+  QObject::connect(&poster, &RetryingPoster::PostFailed, &loop, quit_when_done);
+  QObject::connect(&poster, &RetryingPoster::ItemSkipped, &loop, quit_when_done);
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (limit) deadline.start(*limit);
+  loop.exec();
+  return held;
 }
 
 bool IsRefusedForGood(int status) {

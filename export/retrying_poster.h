@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "export/outgoing_queue.h"
 
@@ -45,6 +48,8 @@ class RetryingPoster : public QObject {
   long Posted() const { return posted_; }
   // Items given up as refused for good.
   long Skipped() const { return skipped_; }
+  // The pause before the retry that waits; 0 while none waits.
+  int RetryPauseMs() const { return retry_.isActive() ? retry_.interval() : 0; }
   // Failed posts one after another since the last one the server took.
   int FailuresInARow() const { return failures_in_a_row_; }
   // Why the last post failed ("HTTP 500: ...", "Connection refused"); empty
@@ -79,6 +84,13 @@ class RetryingPoster : public QObject {
   int failures_in_a_row_ = 0;
   QString last_error_;
 };
+
+// Runs the event loop until `done` holds or `limit` (when given) has passed.
+// `done` is looked at first and then at each answer of the poster (an item
+// taken, a post failed, an item given up), at once, before the poster posts
+// anything else. True when it held, false when the time ran out.
+bool WaitForPoster(RetryingPoster& poster, std::optional<std::chrono::milliseconds> limit,
+                   const std::function<bool()>& done);
 
 // An answer that says the request itself is at fault, so that sending it
 // again would be refused again: 400 (InfluxDB's field type conflicts and

@@ -1,5 +1,6 @@
 #include "export/sids_forwarder.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -59,6 +60,20 @@ void SidsForwarder::LookAtStorage() {
   storage_error_ = error;
   emit StorageChanged(storage_error_);
   emit StatusChanged(StatusText());
+}
+
+OpenedSidsForwarder OpenSidsForwarder(const SidsSettings& settings, const std::string& queue_folder) {
+  if (std::optional<std::string> problem = SidsSettingsProblem(settings)) return {nullptr, {std::move(*problem), {}}};
+  auto forwarder = std::make_unique<SidsForwarder>(settings, queue_folder);
+  if (forwarder->QueueIsPersistent()) return {std::move(forwarder), {}};
+  return {nullptr, {{}, forwarder->QueueInUseElsewhere() ? "is in use by another run" : "cannot be written"}};
+}
+
+QString NotForwardedText(const SidsForwarderProblem& problem, const std::string& queue_folder) {
+  if (!problem.settings.empty())
+    return QString("not forwarded: %1 in conf.ini").arg(QString::fromStdString(problem.settings));
+  return QString("not forwarded: the queue in %1 %2")
+      .arg(QFile::decodeName(queue_folder.c_str()), QString::fromStdString(problem.queue));
 }
 
 std::string DefaultSidsQueueFolder() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -62,7 +63,7 @@ class SidsForwarder : public QObject {
    public:
     FormQueue(FrameQueue& frames, const SidsSettings& settings) : frames_(frames), settings_(settings) {}
     bool Empty() const override { return frames_.Empty(); }
-    std::string FrontBody() const override { return SidsFormBody(settings_, frames_.Front()); }
+    std::string SealFrontBody() override { return SidsFormBody(settings_, frames_.Front()); }
     void DropFront() override { frames_.DropFront(); }
 
    private:
@@ -81,6 +82,32 @@ class SidsForwarder : public QObject {
   QTimer storage_watch_;
   QTimer status_soon_;  // one StatusChanged for the frames of one event pass
 };
+
+// Why a SIDS forwarder cannot be opened, in parts that each caller puts in
+// words of its own.
+struct SidsForwarderProblem {
+  // What SidsSettingsProblem says of the settings ("LATITUDE must look like
+  // 49.73145N"); empty when they are fit to forward with.
+  std::string settings;
+  // Else what keeps the queue from use: "is in use by another run" or
+  // "cannot be written".
+  std::string queue;
+};
+
+// A forwarder ready to start, or nullptr and why there is none.
+struct OpenedSidsForwarder {
+  std::unique_ptr<SidsForwarder> forwarder;
+  SidsForwarderProblem problem;
+};
+
+// A forwarder on `settings` with its queue in `queue_folder`, unless the
+// settings are unfit to forward with or the queue cannot be kept on disk.
+OpenedSidsForwarder OpenSidsForwarder(const SidsSettings& settings, const std::string& queue_folder);
+
+// The window's words for `problem`, settings being those of conf.ini: "not
+// forwarded: LATITUDE must look like 49.73145N in conf.ini", "not forwarded:
+// the queue in FOLDER is in use by another run".
+QString NotForwardedText(const SidsForwarderProblem& problem, const std::string& queue_folder);
 
 // The folder of the queue: zabrel-k5/sids-queue in the user's data folder
 // ($XDG_DATA_HOME, ~/.local/share unless set).

@@ -14,11 +14,13 @@ FileForwarding::FileForwarding(QObject* parent) : QObject(parent) {
 
 void FileForwarding::Forward(const SidsSettings& settings, const std::string& queue_folder,
                              const std::vector<std::string>& kiss_files) {
-  if (const std::optional<std::string> problem = SidsSettingsProblem(settings)) {
-    emit StatusChanged(QString("not forwarded: %1 in conf.ini").arg(QString::fromStdString(*problem)));
+  if (!forwarder_) {
+    if (!StartForwarder(settings, queue_folder)) return;
+  } else if (std::optional<std::string> problem = SidsSettingsProblem(settings)) {
+    // Settings made unfit since the forwarder was opened keep these files back.
+    emit StatusChanged(NotForwardedText({std::move(*problem), {}}, queue_folder));
     return;
   }
-  if (!forwarder_ && !StartForwarder(settings, queue_folder)) return;
   if (!reading_.isActive()) {
     first_frame_ = forwarder_->Forwarded() + static_cast<long>(forwarder_->Queued());
     last_frame_ = first_frame_;
@@ -29,15 +31,12 @@ void FileForwarding::Forward(const SidsSettings& settings, const std::string& qu
 }
 
 bool FileForwarding::StartForwarder(const SidsSettings& settings, const std::string& queue_folder) {
-  forwarder_ = std::make_unique<SidsForwarder>(settings, queue_folder);
-  if (!forwarder_->QueueIsPersistent()) {
-    const bool elsewhere = forwarder_->QueueInUseElsewhere();
-    forwarder_.reset();
-    emit StatusChanged(QString("not forwarded: the queue in %1 %2")
-                           .arg(QFile::decodeName(queue_folder.c_str()),
-                                elsewhere ? "is in use by another run" : "cannot be written"));
+  OpenedSidsForwarder opened = OpenSidsForwarder(settings, queue_folder);
+  if (!opened.forwarder) {
+    emit StatusChanged(NotForwardedText(opened.problem, queue_folder));
     return false;
   }
+  forwarder_ = std::move(opened.forwarder);
   connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &FileForwarding::ShowStatus);
   forwarder_->Start();
   return true;

@@ -77,18 +77,12 @@ void LiveReception::CloseLink() {
 // Frames the server has not taken when the run stops stay queued on disk,
 // for the next run to send first.
 void LiveReception::StartForwarding(const Forwarding& forwarding) {
-  if (const std::optional<std::string> problem = SidsSettingsProblem(forwarding.settings)) {
-    forwarding_note_ = QString(" (not forwarded: %1 in conf.ini)").arg(QString::fromStdString(*problem));
+  OpenedSidsForwarder opened = OpenSidsForwarder(forwarding.settings, forwarding.queue_folder);
+  if (!opened.forwarder) {
+    forwarding_note_ = " (" + NotForwardedText(opened.problem, forwarding.queue_folder) + ")";
     return;
   }
-  forwarder_ = std::make_unique<SidsForwarder>(forwarding.settings, forwarding.queue_folder);
-  if (!forwarder_->QueueIsPersistent()) {
-    forwarding_note_ = QString(" (not forwarded: the queue in %1 %2)")
-                           .arg(QFile::decodeName(forwarding.queue_folder.c_str()),
-                                forwarder_->QueueInUseElsewhere() ? "is in use by another run" : "cannot be written");
-    forwarder_.reset();
-    return;
-  }
+  forwarder_ = std::move(opened.forwarder);
   connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &LiveReception::ShowStatus);
   forwarder_->Start();
 }

@@ -136,21 +136,29 @@ TEST(ExportCsvTable, StoppedExportKeepsTheEarlierFileAndLeavesNoOther) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pass.csv", "pass.kss"}));
 }
 
-TEST(ExportCsvTable, HeaderAndOneLinePerRecord) {
-  TempDir dir;
-  const RecordStore store = ThreeRecords();
-  const auto names = ChannelTableNames();
-  const std::string capture = dir.PathOf("pass_0412.kss");
-  EXPECT_EQ(ExportCsvTable(capture, names, store, ".").StatusText(), dir.PathOf("pass_0412.csv") + " has been written");
+TEST(ExportCsvTable, HeaderAndOneLinePerRecordInTheSeparatorsStyle) {
+  const struct {
+    std::string_view separator;
+    std::string first_record;
+    std::string third_record;
+  } cases[] = {{".", "0.00;0.00;0.00;0.00;0.00;-55.00;", "12.00;3456.00;7.00;8.23;"},
+               {",", "0,00;0,00;0,00;0,00;0,00;-55,00;", "12,00;3456,00;7,00;8,23;"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.separator);
+    TempDir dir;
+    const std::string capture = dir.PathOf("pass_0412.kss");
+    ASSERT_EQ(ExportCsvTable(capture, ChannelTableNames(), ThreeRecords(), c.separator).StatusText(),
+              dir.PathOf("pass_0412.csv") + " has been written");
 
-  const std::vector<std::string> lines = CrLfLines(ReadFile(dir.PathOf("pass_0412.csv")));
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].size(), 1332u);
-  EXPECT_TRUE(lines[0].starts_with("bootcounter attempt;packet counter;bootcounter success;bus sys voltage;"));
-  EXPECT_TRUE(lines[0].ends_with(";TFSC_ZpXm_T;TFSC_ZmYm_T;TFSC_ZmYp_T;"));
-  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 74) << line;
-  EXPECT_TRUE(lines[1].starts_with("0.00;0.00;0.00;0.00;0.00;-55.00;")) << lines[1];
-  EXPECT_TRUE(lines[3].starts_with("12.00;3456.00;7.00;8.23;")) << lines[3];
+    const std::vector<std::string> lines = CrLfLines(ReadFile(dir.PathOf("pass_0412.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].size(), 1332u);
+    EXPECT_TRUE(lines[0].starts_with("bootcounter attempt;packet counter;bootcounter success;bus sys voltage;"));
+    EXPECT_TRUE(lines[0].ends_with(";TFSC_ZpXm_T;TFSC_ZmYm_T;TFSC_ZmYp_T;"));
+    for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 74) << line;
+    EXPECT_TRUE(lines[1].starts_with(c.first_record)) << lines[1];
+    EXPECT_TRUE(lines[3].starts_with(c.third_record)) << lines[3];
+  }
 }
 
 TEST(ExportCsvTable, EmptyStoreGivesTheHeaderAloneAndAnEarlierFileIsReplaced) {
@@ -159,12 +167,6 @@ TEST(ExportCsvTable, EmptyStoreGivesTheHeaderAloneAndAnEarlierFileIsReplaced) {
   EXPECT_EQ(ExportCsvTable(dir.PathOf("pass.1.txt"), ChannelTableNames(), RecordStore{}, ",").StatusText(),
             dir.PathOf("pass.csv") + " has been written");
   EXPECT_EQ(CrLfLines(ReadFile(dir.PathOf("pass.csv"))).size(), 1u);
-}
-
-TEST(ExportCsvTable, GermanSeparator) {
-  TempDir dir;
-  ExportCsvTable(dir.PathOf("pass.kss"), ChannelTableNames(), ThreeRecords(), ",");
-  EXPECT_TRUE(CrLfLines(ReadFile(dir.PathOf("pass.csv")))[3].starts_with("12,00;3456,00;7,00;8,23;"));
 }
 
 // Without an input path an export would be named ".csv" in the working
@@ -197,7 +199,10 @@ TEST(Exports, AFullDiskIsSaidAndKeepsTheEarlierFile) {
   EXPECT_EQ(ExportCsvTable(disk.PathOf("pass.kss"), ChannelTableNames(), ManyRecords(2000), ".").StatusText(),
             disk.PathOf("pass.csv") + " could not be written: No space left on device");
   EXPECT_EQ(ReadFile(disk.PathOf("pass.csv")), earlier);
-  EXPECT_EQ(std::filesystem::directory_iterator(dir.PathOf("disk"))->path().filename(), "pass.csv");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("disk")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"pass.csv"});
 }
 
 // A SatNOGS export is itself a "*.csv": its table goes beside it, never over it.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/experiment_decoder.h"
 #include "core/housekeeping_decoder.h"
 #include "export/json_lines.h"
 #include "tests/core/frame_fixture.h"
@@ -23,6 +24,58 @@ std::string LinesOf(const RecordStore& store) {
   std::string lines;
   for (int r = 1; r <= store.RecordCount(); ++r) AppendJsonRecord(r, store.RecordAt(r), lines);
   return lines;
+}
+
+std::string LineOf(const RecordStore& store, int record) {
+  std::string line;
+  AppendJsonRecord(record, store.RecordAt(record), line);
+  return line;
+}
+
+// A record is written once the next begins or the link is quiet, and again,
+// under its own number, when an experiment frame changes it after that.
+TEST(LiveJsonLines, RecordsAreWrittenWhenCompleteAndAgainUnderTheirNumberWhenChanged) {
+  fixtures::TempDir dir;
+  RecordStore store;
+  LiveJsonLines json(dir.PathOf("records.jsonl"));
+  ASSERT_TRUE(json.IsOpen());
+  const auto housekeeping = [&] {
+    json.FrameArriving(FrameKind::kHousekeeping, store);
+    DecodeHousekeeping(fixtures::CounterFrame(store.RecordCount() + 1), store);
+  };
+  const auto experiment = [&](std::uint8_t fill) {
+    json.FrameArriving(FrameKind::kExperiment, store);
+    DecodeExperiment(fixtures::FrameFilledWith(fill), store);
+  };
+  housekeeping();
+  experiment(7);
+  housekeeping();
+  std::string expected = LineOf(store, 1);
+  EXPECT_EQ(ReadWhole(dir.PathOf("records.jsonl")), expected);
+  json.WriteLatestRecord(store);
+  const std::string record_2_before = LineOf(store, 2);
+  experiment(9);
+  housekeeping();
+  json.WriteLatestRecord(store);
+  json.Finish(store);
+  expected += record_2_before + LineOf(store, 2) + LineOf(store, 3);
+  EXPECT_NE(record_2_before, LineOf(store, 2));
+  EXPECT_EQ(ReadWhole(dir.PathOf("records.jsonl")), expected);
+  EXPECT_FALSE(json.Failed());
+}
+
+TEST(LiveJsonLines, AFileThatCannotBeCreatedIsNotOpenAndTakesNoRecords) {
+  fixtures::TempDir dir;
+  std::vector<std::string> notices;
+  RecordStore store;
+  LiveJsonLines json(dir.PathOf("no-such-folder/records.jsonl"),
+                     [&](const std::string& text) { notices.push_back(text); });
+  EXPECT_FALSE(json.IsOpen());
+  json.FrameArriving(FrameKind::kHousekeeping, store);
+  DecodeHousekeeping(fixtures::CounterFrame(1), store);
+  json.Finish(store);
+  EXPECT_FALSE(json.Failed());
+  EXPECT_EQ(notices, std::vector<std::string>{});
 }
 
 // Records arrive as during a live run while the disk fills up: the file holds

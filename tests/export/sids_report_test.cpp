@@ -60,13 +60,13 @@ TEST(LineBatches, BatchesHoldAtMostTheirLinesAndABatchOutTakesNoMore) {
   LineBatches batches(2);
   for (const char* line : {"a\n", "b\n", "c\n"}) batches.Add(line);
   EXPECT_EQ(batches.BatchCount(), 2u);
-  EXPECT_EQ(batches.FrontBody(), "a\nb\n");
+  EXPECT_EQ(batches.SealFrontBody(), "a\nb\n");
   batches.DropFront();
-  EXPECT_EQ(batches.FrontBody(), "c\n");
+  EXPECT_EQ(batches.SealFrontBody(), "c\n");
   batches.Add("d\n");  // the batch holding c is out: d waits for the next
   EXPECT_EQ(batches.PendingLines(), 2);
   batches.DropFront();
-  EXPECT_EQ(batches.FrontBody(), "d\n");
+  EXPECT_EQ(batches.SealFrontBody(), "d\n");
   batches.DropFront();
   EXPECT_TRUE(batches.Empty());
   EXPECT_EQ(batches.SentLines(), 4);
