@@ -18,6 +18,7 @@
 #include "core/channel_limits.h"
 #include "core/range_statistics.h"
 #include "core/record_store.h"
+#include "ui/record_plot.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -82,7 +83,7 @@ class HistoryChart : public QObject {
   QAction* TimeAxisAction() const { return time_axis_action_; }
   // Opens the context menu at `at`, in the chart's coordinates.
   void OpenContextMenu(QPoint at);
-  QCustomPlot* Plot() const { return plot_; }
+  RecordPlot* Plot() const { return plot_; }
 
   // What the last fill wrote: the series (bars or line), its setting and rows.
   bool ShowsBars() const;
@@ -135,8 +136,8 @@ class HistoryChart : public QObject {
   void FitStatisticsLine();
   std::optional<RangeStatistics> VisibleStatistics() const;
 
-  QCustomPlot* plot_;
-  QCPBars* bars_;
+  RecordPlot* plot_;
+  DenseBars* bars_;
   QCPGraph* line_;
   QCPAbstractPlottable* series_ = nullptr;
   QCheckBox* mode_check_;
