@@ -57,7 +57,8 @@ RecordExtent ReceptionTimeExtent(const std::vector<double>& sorted_times) {
 QCPRange KeptWithin(QCPRange wanted, const RecordExtent& extent) {
   const QCPRange& all = extent.whole;
   const double narrowest = extent.narrowest;
-  if (wanted.size() >= all.size()) return all;
+  // Fewer records than the narrowest zoom shows: all of them, and no room beside.
+  if (wanted.size() >= all.size() || narrowest >= all.size()) return all;
   if (wanted.size() < narrowest) wanted = QCPRange(wanted.center() - narrowest / 2, wanted.center() + narrowest / 2);
   if (wanted.lower < all.lower) wanted += all.lower - wanted.lower;
   if (wanted.upper > all.upper) wanted -= wanted.upper - all.upper;

@@ -44,7 +44,7 @@ RecordExtent RecordNumberExtent(int count);
 RecordExtent ReceptionTimeExtent(const std::vector<double>& sorted_times);
 
 // `wanted` moved and cut to lie within `extent.whole`, and at least
-// `extent.narrowest` wide.
+// `extent.narrowest` wide (the whole range where that is narrower).
 QCPRange KeptWithin(QCPRange wanted, const RecordExtent& extent);
 // The range shown after a refill onto `now`: a zoomed view (`shown`, not
 // all of `before`) stays while the refill is on the same axis and every

@@ -61,6 +61,10 @@ TEST(RecordPlot, AZoomKeepsThePointAroundItAndStaysWithinTheRecords) {
       {"in, below the narrowest", kHundredRecords, {40.5, 45.5}, 43, 0.5, {41, 45}},
       {"in, below the narrowest at the end", kHundredRecords, {96.5, 100.5}, 100.5, 0.8, {96.5, 100.5}},
       {"in, on the time axis", ReceptionTimeExtent({100, 130, 140, 200}), {90, 210}, 200, 0.1, {170, 210}},
+      // Fewer records than the narrowest zoom: all of them, and nothing beside.
+      {"in, 3 records", RecordNumberExtent(3), {0.5, 3.5}, 3, 0.8, {0.5, 3.5}},
+      {"in, one record", RecordNumberExtent(1), {0.5, 1.5}, 1, 0.5, {0.5, 1.5}},
+      {"in, one record on the time axis", ReceptionTimeExtent({100}), {99, 101}, 100, 0.5, {99, 101}},
   };
   for (const auto& [name, extent, shown, center, factor, expected] : cases) {
     SCOPED_TRACE(name);
