@@ -3,15 +3,9 @@
 #include <qcustomplot.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QGroupBox>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
-#include <QSaveFile>
 #include <algorithm>
 #include <string_view>
 #include <type_traits>
@@ -101,24 +95,6 @@ QString LegendName(int channel) {
   return QString("%1 (%2)").arg(name, QString::fromUtf8(row.unit.data(), static_cast<qsizetype>(row.unit.size())));
 }
 
-// The file dialog, and for a picture its size as "WIDTHxHEIGHT" pixels.
-std::optional<ChartSaveTarget> AskWhereToSave(QWidget* parent, ChartFileKind kind, QSize current) {
-  const char* filter = kind == ChartFileKind::kPng   ? "PNG pictures (*.png)"
-                       : kind == ChartFileKind::kPdf ? "PDF documents (*.pdf)"
-                                                     : "CSV files (*.csv)";
-  const QString path = QFileDialog::getSaveFileName(parent, "Save", QString(), filter);
-  if (path.isEmpty()) return std::nullopt;
-  if (kind == ChartFileKind::kCsv) return ChartSaveTarget{path, current};
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, "Size", "Width x height in pixels:", QLineEdit::Normal,
-                                             QString("%1x%2").arg(current.width()).arg(current.height()), &ok);
-  const QStringList parts = text.split('x');
-  const int width = parts.value(0).trimmed().toInt();
-  const int height = parts.value(1).trimmed().toInt();
-  if (!ok || parts.size() != 2 || width <= 0 || height <= 0) return std::nullopt;
-  return ChartSaveTarget{path, QSize(width, height)};
-}
-
 }  // namespace
 
 HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
@@ -165,7 +141,9 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   time_axis_action_->setCheckable(true);
   time_axis_action_->setEnabled(false);
   connect(time_axis_action_, &QAction::toggled, this, &HistoryChart::AxisSwitched);
-  BuildSaveActions();
+  saving_ = new ChartSaving(
+      plot_, context_menu_, [this] { return store_ != nullptr; }, [this] { return VisibleDataCsv(); });
+  connect(saving_, &ChartSaving::Saved, this, &HistoryChart::Saved);
   plot_->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
   plot_->OnViewChanged([this] {
     ShowStatistics();
@@ -202,46 +180,11 @@ void HistoryChart::BuildStatisticsLabel() {
   plot_->axisRect()->insetLayout()->setMinimumMargins(QMargins(0, line_height + kLegendGap, 0, 0));
 }
 
-// After the time axis: the chart as a picture, and the visible data.
-void HistoryChart::BuildSaveActions() {
-  choose_save_ = [this](ChartFileKind kind, QSize current) { return AskWhereToSave(plot_, kind, current); };
-  context_menu_->addSeparator();
-  save_png_action_ =
-      context_menu_->addAction("Save chart as PNG...", this, [this] { SavePicture(ChartFileKind::kPng); });
-  save_png_action_->setObjectName("MnuSavePng");
-  save_pdf_action_ =
-      context_menu_->addAction("Save chart as PDF...", this, [this] { SavePicture(ChartFileKind::kPdf); });
-  save_pdf_action_->setObjectName("MnuSavePdf");
-  copy_action_ = context_menu_->addAction("Copy chart", this, &HistoryChart::CopyPicture);
-  copy_action_->setObjectName("MnuCopyChart");
-  save_csv_action_ = context_menu_->addAction("Save data as CSV...", this, &HistoryChart::SaveVisibleData);
-  save_csv_action_->setObjectName("MnuSaveChartCsv");
-}
-
-void HistoryChart::SavePicture(ChartFileKind kind) {
-  const std::optional<ChartSaveTarget> target = choose_save_(kind, plot_->size());
-  if (!target) return;
-  const QSize size = target->size;
-  const bool saved = kind == ChartFileKind::kPdf ? plot_->savePdf(target->path, size.width(), size.height())
-                                                 : plot_->savePng(target->path, size.width(), size.height());
-  emit Saved(target->path + (saved ? " has been written" : " could not be written"));
-}
-
-void HistoryChart::CopyPicture() { QApplication::clipboard()->setPixmap(plot_->toPixmap()); }
-
-void HistoryChart::SaveVisibleData() {
-  if (store_ == nullptr) return;
-  const std::optional<ChartSaveTarget> target = choose_save_(ChartFileKind::kCsv, plot_->size());
-  if (!target) return;
+// The records in view, as "Save data as CSV..." writes them.
+std::string HistoryChart::VisibleDataCsv() const {
   const QCPRange shown = plot_->xAxis->range();
-  const std::string csv =
-      ChartRangeCsv(channel_series_, shown.lower, shown.upper, ChannelTable[static_cast<std::size_t>(channel_)].name,
-                    *store_, decimal_separator_);
-  QSaveFile file(target->path);
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
-                     file.commit();
-  emit Saved(target->path + (saved ? " has been written" : " could not be written: " + file.errorString()));
+  return ChartRangeCsv(channel_series_, shown.lower, shown.upper, ChannelTable[static_cast<std::size_t>(channel_)].name,
+                       *store_, decimal_separator_);
 }
 
 void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapToGlobal(at)); }
