@@ -99,6 +99,23 @@ QString LegendName(int channel) {
 
 HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
     : QObject(frame), decimal_separator_(std::move(decimal_separator)) {
+  BuildPlot(frame);
+  BuildChecks(frame);
+  BuildContextMenu();
+  plot_->OnViewChanged([this] {
+    ShowStatistics();
+    FollowVisibleData();
+  });
+  // The axes of further units narrow the chart only when it is laid out.
+  plot_->OnLaidOut([this] {
+    if (statistics_label_ != nullptr && statistics_label_->visible()) FitStatisticsLine();
+  });
+  BuildStatisticsLabel();
+}
+
+// The plot over the frame, its legend, and the two series of the first
+// channel: bars and a line.
+void HistoryChart::BuildPlot(QGroupBox* frame) {
   plot_ = new RecordPlot(frame);
   plot_->setObjectName("MSChart1");
   plot_->setGeometry(8, 16, 689, 281);
@@ -106,6 +123,7 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   plot_->setNoAntialiasingOnDrag(true);
   plot_->setBackground(frame->palette().color(QPalette::Window));
   plot_->setAutoAddPlottableToLegend(false);
+  plot_->setFocusPolicy(Qt::StrongFocus);
   QFont legend_font = plot_->legend->font();
   legend_font.setPointSizeF(7.5);
   plot_->legend->setFont(legend_font);
@@ -117,7 +135,11 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   bars_->setWidth(0.8);
   line_ = plot_->addGraph();
   line_->setAntialiased(false);
+}
 
+// Check2 and Check1 over the plot's bottom-right corner; the record labels
+// keep clear of Check2.
+void HistoryChart::BuildChecks(QGroupBox* frame) {
   mode_check_ = new QCheckBox("B", frame);
   mode_check_->setObjectName("Check2");
   mode_check_->setGeometry(664, 280, 25, 17);
@@ -132,8 +154,10 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
     connect(check, &QCheckBox::clicked, this, &HistoryChart::CheckClicked);
   }
   plot_->LabelRecordsClearOf(mode_check_);
+}
 
-  plot_->setFocusPolicy(Qt::StrongFocus);
+// The time axis, then the save and copy actions.
+void HistoryChart::BuildContextMenu() {
   context_menu_ = new QMenu(plot_);
   context_menu_->setObjectName("ChartMenu");
   time_axis_action_ = context_menu_->addAction("Time axis (UTC)");
@@ -145,15 +169,6 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
       plot_, context_menu_, [this] { return store_ != nullptr; }, [this] { return VisibleDataCsv(); });
   connect(saving_, &ChartSaving::Saved, this, &HistoryChart::Saved);
   plot_->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
-  plot_->OnViewChanged([this] {
-    ShowStatistics();
-    FollowVisibleData();
-  });
-  // The axes of further units narrow the chart only when it is laid out.
-  plot_->OnLaidOut([this] {
-    if (statistics_label_ != nullptr && statistics_label_->visible()) FitStatisticsLine();
-  });
-  BuildStatisticsLabel();
 }
 
 // A small line at the top left of the chart area, over the data on a
@@ -195,31 +210,42 @@ void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) { 
 
 void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordStore& store) {
   store_ = &store;
-  const int channel = channels.front();
-  channel_ = channel;
-  const bool bars = BarMode() && channels.size() == 1;
-  series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
-  series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
-
-  const bool any_time = store.AnyReceptionTime();
+  channel_ = channels.front();
   const bool was_time_axis = shows_time_axis_;
-  time_axis_action_->setEnabled(any_time);
-  shows_time_axis_ = any_time && time_axis_action_->isChecked();
-
-  const int count = store.RecordCount();
+  OfferTimeAxis(store);
   const SeriesKey key = shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber;
-  channel_series_ = ChannelSeriesOf(store, channel, key);
-  const std::vector<double>& keys = channel_series_.keys;
-  FillSeries(channel_series_, bars);
+  FillFirstChannel(key, BarMode() && channels.size() == 1);
   FillMoreChannels(channels, key);
   ShowLegend(channels);
-
-  const RecordExtent extent = shows_time_axis_ ? ReceptionTimeExtent(keys) : RecordNumberExtent(count);
-  bars_->setWidth(extent.bar_width);
-  plot_->SpanRecords(extent, shows_time_axis_, shows_time_axis_ == was_time_axis);
+  SpanRecords(shows_time_axis_ == was_time_axis);
   ShowStatistics();
   FollowVisibleData();
   plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// "Time axis (UTC)" is offered while the records have times; the records go
+// on the time axis while it is offered and ticked.
+void HistoryChart::OfferTimeAxis(const RecordStore& store) {
+  const bool any_time = store.AnyReceptionTime();
+  time_axis_action_->setEnabled(any_time);
+  shows_time_axis_ = any_time && time_axis_action_->isChecked();
+}
+
+// The first channel in the one-channel colour, as bars or as a line; the
+// other series is emptied and hidden.
+void HistoryChart::FillFirstChannel(SeriesKey key, bool bars) {
+  channel_series_ = ChannelSeriesOf(*store_, channel_, key);
+  series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
+  series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
+  bars_->setVisible(bars);
+  line_->setVisible(!bars);
+  if (bars) {
+    line_->data()->clear();
+    FillData(*bars_->data(), channel_series_);
+  } else {
+    bars_->data()->clear();
+    FillData(*line_->data(), channel_series_);
+  }
 }
 
 // One line for each channel after the first, on the left y axis when its
@@ -227,12 +253,8 @@ void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordS
 // the right y axis (shown only then), each further unit on an axis of its
 // own beyond it.
 void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey key) {
-  for (QCPGraph* line : more_lines_) plot_->removeGraph(line);
-  more_lines_.clear();
-  more_series_.clear();
-  for (QCPAxis* axis : more_axes_) plot_->axisRect()->removeAxis(axis);
-  more_axes_.clear();
-  std::vector<std::pair<std::string_view, QCPAxis*>> unit_axes{{UnitOf(channels.front()), plot_->yAxis}};
+  RemoveMoreChannels();
+  UnitAxes unit_axes{{UnitOf(channels.front()), plot_->yAxis}};
   for (std::size_t i = 1; i < channels.size(); ++i) {
     QCPGraph* line = plot_->addGraph(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
     line->setAntialiased(false);
@@ -244,11 +266,20 @@ void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey 
   plot_->yAxis2->setVisible(unit_axes.size() > 1);
 }
 
+// The lines of the channels after the first go, and the axes beyond the
+// second with them.
+void HistoryChart::RemoveMoreChannels() {
+  for (QCPGraph* line : more_lines_) plot_->removeGraph(line);
+  more_lines_.clear();
+  more_series_.clear();
+  for (QCPAxis* axis : more_axes_) plot_->axisRect()->removeAxis(axis);
+  more_axes_.clear();
+}
+
 // The value axis of a unit among those given out so far, or the next one,
 // its labels in the colour of the channel it is given out for: on the right
 // the colours tell the axes apart.
-QCPAxis* HistoryChart::UnitAxis(std::string_view unit, const QColor& color,
-                                std::vector<std::pair<std::string_view, QCPAxis*>>& unit_axes) {
+QCPAxis* HistoryChart::UnitAxis(std::string_view unit, const QColor& color, UnitAxes& unit_axes) {
   for (const auto& [given_unit, axis] : unit_axes) {
     if (given_unit == unit) return axis;
   }
@@ -274,6 +305,15 @@ void HistoryChart::ShowLegend(const std::vector<int>& channels) {
     more_lines_[i]->setName(LegendName(channels[i + 1]));
     more_lines_[i]->addToLegend();
   }
+}
+
+// The x axis over all records, by number or by time; a zoomed view stays
+// where RangeAfterRefill keeps it.
+void HistoryChart::SpanRecords(bool same_axis) {
+  const RecordExtent extent =
+      shows_time_axis_ ? ReceptionTimeExtent(channel_series_.keys) : RecordNumberExtent(store_->RecordCount());
+  bars_->setWidth(extent.bar_width);
+  plot_->SpanRecords(extent, shows_time_axis_, same_axis);
 }
 
 // Unless the user zoomed the y axis, each y axis spans the values of the
@@ -367,18 +407,6 @@ std::vector<double> HistoryChart::LimitLines() const {
 QCPRange HistoryChart::VisibleRange() const { return plot_->xAxis->range(); }
 
 void HistoryChart::ShowRange(const QCPRange& range) { plot_->ShowX(range); }
-
-void HistoryChart::FillSeries(const ChannelSeries& series, bool bars) {
-  bars_->setVisible(bars);
-  line_->setVisible(!bars);
-  if (bars) {
-    line_->data()->clear();
-    FillData(*bars_->data(), series);
-  } else {
-    bars_->data()->clear();
-    FillData(*line_->data(), series);
-  }
-}
 
 int HistoryChart::RowCount() const { return series_ ? series_->interface1D()->dataCount() : 0; }
 

@@ -104,14 +104,22 @@ class HistoryChart : public QObject {
   void Saved(const QString& status);
 
  private:
-  void FillSeries(const ChannelSeries& series, bool bars);
-  void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
-  QCPAxis* UnitAxis(std::string_view unit, const QColor& color,
-                    std::vector<std::pair<std::string_view, QCPAxis*>>& unit_axes);
-  void ShowLegend(const std::vector<int>& channels);
-  void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
+  // The value axes given out so far, each with the unit of its channels.
+  using UnitAxes = std::vector<std::pair<std::string_view, QCPAxis*>>;
+
+  void BuildPlot(QGroupBox* frame);
+  void BuildChecks(QGroupBox* frame);
+  void BuildContextMenu();
   void BuildStatisticsLabel();
+  void OfferTimeAxis(const RecordStore& store);
+  void FillFirstChannel(SeriesKey key, bool bars);
+  void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
+  void RemoveMoreChannels();
+  QCPAxis* UnitAxis(std::string_view unit, const QColor& color, UnitAxes& unit_axes);
+  void ShowLegend(const std::vector<int>& channels);
+  void SpanRecords(bool same_axis);
   void FollowVisibleData();
+  void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void ShowStatistics();
   void FitStatisticsLine();
   std::optional<RangeStatistics> VisibleStatistics() const;
