@@ -21,16 +21,13 @@
 namespace zk5 {
 namespace {
 
-// The series setting is the series' pen width in hundredths of a pixel: 1 in
-// bar mode, where the bars are drawn without an outline (an antialiased
-// outline would hide thin bars and cost a great deal at thousands of bars),
-// and 100 in line mode, a line one pixel wide.
-constexpr float kBarSeriesSetting = 1;
-constexpr float kLineSeriesSetting = 100;
+// How a series is stroked: bars without an outline (an antialiased outline
+// would hide thin bars and cost a great deal at thousands of bars), lines
+// one pixel wide.
+enum class SeriesStroke { kNone, kOnePixel };
 
-QPen SeriesPen(float setting, const QColor& color) {
-  const double width = setting / 100.0;
-  return width < 0.5 ? QPen(Qt::NoPen) : QPen(color, width);
+QPen StrokePen(SeriesStroke stroke, const QColor& color) {
+  return stroke == SeriesStroke::kNone ? QPen(Qt::NoPen) : QPen(color, 1.0);
 }
 
 const QColor kSeriesColor(0, 90, 170);
@@ -236,7 +233,7 @@ void HistoryChart::OfferTimeAxis(const RecordStore& store) {
 void HistoryChart::FillFirstChannel(SeriesKey key, bool bars) {
   channel_series_ = ChannelSeriesOf(*store_, channel_, key);
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
-  series_->setPen(SeriesPen(bars ? kBarSeriesSetting : kLineSeriesSetting, kSeriesColor));
+  series_->setPen(StrokePen(bars ? SeriesStroke::kNone : SeriesStroke::kOnePixel, kSeriesColor));
   bars_->setVisible(bars);
   line_->setVisible(!bars);
   if (bars) {
@@ -258,7 +255,7 @@ void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey 
   for (std::size_t i = 1; i < channels.size(); ++i) {
     QCPGraph* line = plot_->addGraph(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
     line->setAntialiased(false);
-    line->setPen(SeriesPen(kLineSeriesSetting, kChannelColors[i]));
+    line->setPen(StrokePen(SeriesStroke::kOnePixel, kChannelColors[i]));
     const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
     FillData(*line->data(), series);
     more_lines_.push_back(line);

@@ -74,7 +74,7 @@ class HistoryChart : public QObject {
   void OpenContextMenu(QPoint at);
   RecordPlot* Plot() const { return plot_; }
 
-  // What the last fill wrote: the series (bars or line), its setting and rows.
+  // What the last fill wrote: the series (bars or line) and its rows.
   bool ShowsBars() const;
   int RowCount() const;
   double RowKey(int row) const;  // row 1..RowCount()
