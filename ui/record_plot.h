@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "ui/record_axis_ticker.h"
