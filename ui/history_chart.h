@@ -4,11 +4,9 @@
 
 #include <QFont>
 #include <QObject>
-#include <QSize>
 #include <QString>
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,21 +16,13 @@
 #include "core/channel_limits.h"
 #include "core/range_statistics.h"
 #include "core/record_store.h"
+#include "ui/chart_saving.h"
+#include "ui/record_plot.h"
 
 class QCheckBox;
 class QGroupBox;
 
 namespace zk5 {
-
-// What the chart's menu saves, and where: a picture (at `size` pixels; a PDF
-// page of that many points) or the visible data as CSV (`size` unused).
-enum class ChartFileKind { kPng, kPdf, kCsv };
-struct ChartSaveTarget {
-  QString path;
-  QSize size;
-};
-// Asks where (and, for a picture, how large) to save; nullopt when cancelled.
-using ChartSaveChooser = std::function<std::optional<ChartSaveTarget>(ChartFileKind kind, QSize current)>;
 
 // The history of one channel (or of up to four, see ChartChannels) over all
 // records, in the chart frame Frame1: the chart MSChart1 and its two check boxes, Check2 (bars when ticked, a
@@ -82,9 +72,9 @@ class HistoryChart : public QObject {
   QAction* TimeAxisAction() const { return time_axis_action_; }
   // Opens the context menu at `at`, in the chart's coordinates.
   void OpenContextMenu(QPoint at);
-  QCustomPlot* Plot() const { return plot_; }
+  RecordPlot* Plot() const { return plot_; }
 
-  // What the last fill wrote: the series (bars or line), its setting and rows.
+  // What the last fill wrote: the series (bars or line) and its rows.
   bool ShowsBars() const;
   int RowCount() const;
   double RowKey(int row) const;  // row 1..RowCount()
@@ -92,13 +82,8 @@ class HistoryChart : public QObject {
 
   QCheckBox* RefillCheck() const { return refill_check_; }
 
-  // Replaces the file dialogs of the save actions (for tests and tools).
-  void SetSaveChooser(ChartSaveChooser chooser) { choose_save_ = std::move(chooser); }
   // The menu's save and copy actions.
-  QAction* SavePngAction() const { return save_png_action_; }
-  QAction* SavePdfAction() const { return save_pdf_action_; }
-  QAction* CopyAction() const { return copy_action_; }
-  QAction* SaveCsvAction() const { return save_csv_action_; }
+  ChartSaving& Saving() const { return *saving_; }
 
   // The x range shown, and the statistics of the records in it (nullopt
   // before a fill, or when no record lies in the range).
@@ -119,30 +104,36 @@ class HistoryChart : public QObject {
   void Saved(const QString& status);
 
  private:
-  void FillSeries(const ChannelSeries& series, bool bars);
-  void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
-  QCPAxis* UnitAxis(std::string_view unit, const QColor& color,
-                    std::vector<std::pair<std::string_view, QCPAxis*>>& unit_axes);
-  void ShowLegend(const std::vector<int>& channels);
-  void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
+  // The value axes given out so far, each with the unit of its channels.
+  using UnitAxes = std::vector<std::pair<std::string_view, QCPAxis*>>;
+
+  void BuildPlot(QGroupBox* frame);
+  void BuildChecks(QGroupBox* frame);
+  void BuildContextMenu();
   void BuildStatisticsLabel();
-  void BuildSaveActions();
-  void SavePicture(ChartFileKind kind);
-  void SaveVisibleData();
-  void CopyPicture();
+  void OfferTimeAxis(const RecordStore& store);
+  void FillFirstChannel(SeriesKey key, bool bars);
+  void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
+  void RemoveMoreChannels();
+  QCPAxis* UnitAxis(std::string_view unit, const QColor& color, UnitAxes& unit_axes);
+  void ShowLegend(const std::vector<int>& channels);
+  void SpanRecords(bool same_axis);
   void FollowVisibleData();
+  void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void ShowStatistics();
   void FitStatisticsLine();
   std::optional<RangeStatistics> VisibleStatistics() const;
+  std::string VisibleDataCsv() const;
 
-  QCustomPlot* plot_;
-  QCPBars* bars_;
+  RecordPlot* plot_;
+  DenseBars* bars_;
   QCPGraph* line_;
   QCPAbstractPlottable* series_ = nullptr;
   QCheckBox* mode_check_;
   QCheckBox* refill_check_;
   QMenu* context_menu_;
   QAction* time_axis_action_;
+  ChartSaving* saving_;
   bool shows_time_axis_ = false;
   std::string decimal_separator_;
   QCPItemText* statistics_label_ = nullptr;
@@ -158,11 +149,6 @@ class HistoryChart : public QObject {
   std::vector<QCPAxis*> more_axes_;  // right y axes beyond the second
   std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
-  ChartSaveChooser choose_save_;
-  QAction* save_png_action_ = nullptr;
-  QAction* save_pdf_action_ = nullptr;
-  QAction* copy_action_ = nullptr;
-  QAction* save_csv_action_ = nullptr;
 };
 
 }  // namespace zk5

@@ -18,7 +18,6 @@
 #include "ui/control_names.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
-#include "ui/text_fit.h"
 
 namespace zk5 {
 namespace {
@@ -221,9 +220,8 @@ TEST(ChartChannels, TheStatisticsLineFitsTheChart) {
     w.Plot()->replot();  // the packet counter: values up to 65535.00
     const auto* statistics = w.Plot()->findChild<QCPItemText*>("ChartStatistics");
     ASSERT_TRUE(statistics->visible());
-    const QMargins padding = statistics->padding();
-    const int room = w.Plot()->axisRect()->width() - padding.left() - padding.right();
-    EXPECT_LE(TextWidth(statistics->font(), statistics->text()), room) << statistics->text().toStdString();
+    const QRectF drawn(statistics->topLeft->pixelPosition(), statistics->bottomRight->pixelPosition());
+    EXPECT_TRUE(QRectF(w.Plot()->axisRect()->rect()).contains(drawn)) << statistics->text().toStdString();
     EXPECT_TRUE(statistics->text().endsWith(QString("%1 records").arg(records))) << statistics->text().toStdString();
   }
 }

@@ -1,6 +1,8 @@
 // The chart's menu saves the chart as a picture, copies it, and saves the
 // visible records' values as CSV.
 
+#include "ui/chart_saving.h"
+
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -30,7 +32,7 @@ struct SavingWindow {
     window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
     window.LoadCaptureFiles(CaptureKind::kKiss);
     user::ShowForInput(window);
-    Chart().SetSaveChooser([this](ChartFileKind kind, QSize) {
+    Chart().Saving().SetChooser([this](ChartFileKind kind, QSize) {
       asked.push_back(kind);
       return std::optional(ChartSaveTarget{target_path, target_size});
     });
@@ -58,23 +60,23 @@ TEST(ChartSaving, SavesThePictureAtTheChosenSizeAndCopiesIt) {
   SavingWindow w;
   w.target_path = QString::fromStdString(w.dir.PathOf("chart.png"));
   w.target_size = QSize(1200, 500);
-  w.Choose(w.Chart().SavePngAction());
+  w.Choose(w.Chart().Saving().SavePngAction());
   EXPECT_EQ(QImage(w.target_path).size(), QSize(1200, 500));
   EXPECT_EQ(w.Status(), w.target_path + " has been written");
 
   w.target_path = QString::fromStdString(w.dir.PathOf("chart.pdf"));
-  w.Choose(w.Chart().SavePdfAction());
+  w.Choose(w.Chart().Saving().SavePdfAction());
   QFile pdf(w.target_path);
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.read(5) == "%PDF-");
   EXPECT_EQ(w.asked, (std::vector<ChartFileKind>{ChartFileKind::kPng, ChartFileKind::kPdf}));
 
   w.target_path = QString::fromStdString(w.dir.PathOf("no/such/folder/chart.png"));
-  w.Choose(w.Chart().SavePngAction());
+  w.Choose(w.Chart().Saving().SavePngAction());
   EXPECT_EQ(w.Status(), w.target_path + " could not be written");
 
   QApplication::clipboard()->clear();
-  w.Choose(w.Chart().CopyAction());
+  w.Choose(w.Chart().Saving().CopyAction());
   EXPECT_EQ(QApplication::clipboard()->image().size(), w.Chart().Plot()->size());
 }
 
@@ -83,7 +85,7 @@ TEST(ChartSaving, SavesTheVisibleRecordsValuesAsCsv) {
   const RecordStore& store = w.window.Session().Store();
   w.target_path = QString::fromStdString(w.dir.PathOf("range.csv"));
   w.Chart().ShowRange(QCPRange(40.5, 75.5));
-  w.Choose(w.Chart().SaveCsvAction());
+  w.Choose(w.Chart().Saving().SaveCsvAction());
   EXPECT_EQ(w.asked, (std::vector<ChartFileKind>{ChartFileKind::kCsv}));
 
   std::string expected = "record;time (UTC);packet counter;\r\n";
@@ -93,6 +95,11 @@ TEST(ChartSaving, SavesTheVisibleRecordsValuesAsCsv) {
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   EXPECT_EQ(csv.readAll().toStdString(), expected);
   EXPECT_EQ(w.Status(), w.target_path + " has been written");
+
+  w.target_path = QString::fromStdString(w.dir.PathOf("no/such/folder/range.csv"));
+  w.Choose(w.Chart().Saving().SaveCsvAction());
+  EXPECT_TRUE(w.Status().startsWith(w.target_path + " could not be written: ")) << w.Status().toStdString();
+  EXPECT_GT(w.Status().size(), (w.target_path + " could not be written: ").size());  // says why
 }
 
 }  // namespace

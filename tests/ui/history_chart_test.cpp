@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -30,15 +31,6 @@ struct LoadedWindow {
     user::ShowForInput(window);
   }
   HistoryChart& Chart() { return *window.findChild<HistoryChart*>(); }
-  // The pen the chart draws its series with: none for bars (a setting of 1,
-  // a hundredth of a pixel), a line one pixel wide (a setting of 100).
-  QPen SeriesPen() {
-    QCustomPlot* plot = Chart().Plot();
-    for (int i = 0; i < plot->plottableCount(); ++i) {
-      if (plot->plottable(i)->visible()) return plot->plottable(i)->pen();
-    }
-    return QPen();
-  }
   QCheckBox* Check(const char* name) { return window.findChild<QCheckBox*>(name); }
   // Check1 lies on the chart frame's bottom edge: only its top row can be hit.
   void ClickCheck(const char* name) {
@@ -62,7 +54,6 @@ struct LoadedWindow {
 TEST(HistoryChart, ChartsThePacketCounterOfEveryRecordAfterALoad) {
   LoadedWindow w(17);
   EXPECT_TRUE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.SeriesPen().style(), Qt::NoPen);
   w.ExpectRowsOfChannel(1);
 
   user::Click(w.window.findChild<QRadioButton*>(ControlName("Option1", 3)));
@@ -73,7 +64,6 @@ TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
   LoadedWindow w(17);
   w.ClickCheck("Check2");
   EXPECT_FALSE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.SeriesPen().widthF(), 1.0);
   w.ExpectRowsOfChannel(1);
 
   w.ClickCheck("Check1");  // refills in the same mode
@@ -82,7 +72,6 @@ TEST(HistoryChart, ModeCheckSwitchesBetweenBarsAndLine) {
 
   w.ClickCheck("Check2");
   EXPECT_TRUE(w.Chart().ShowsBars());
-  EXPECT_EQ(w.SeriesPen().style(), Qt::NoPen);
   w.ExpectRowsOfChannel(1);
 }
 
@@ -91,7 +80,7 @@ TEST(HistoryChart, BeforeAnyLoadAClickChartsNothing) {
   w.ClickCheck("Check2");
   EXPECT_EQ(w.window.SelectedChannel(), 0);
   EXPECT_EQ(w.Chart().RowCount(), 0);
-  EXPECT_EQ(w.SeriesPen().widthF(), 1.0);
+  EXPECT_FALSE(w.Chart().ShowsBars());  // refilled, as a line
 }
 
 TEST(HistoryChart, ThousandsOfBarsLeaveNoGapsAndFollowTheirValues) {
@@ -139,6 +128,49 @@ struct BareChart {
   QGroupBox frame;
   HistoryChart chart{&frame};
 };
+
+// What a person sees of the series from record 10 to the tenth from the
+// end (clear of the y axis' ticks): at a row halfway up constant bars, how
+// many columns no bar covers; down each column of a constant line, how many
+// pixels the line takes (the fewest and the most).
+struct SeriesInPicture {
+  int gaps_between_bars = 0;
+  int thinnest_line = 0;
+  int thickest_line = 0;
+};
+
+SeriesInPicture SeriesIn(QCustomPlot* plot, int records, int value) {
+  const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+  const QColor series(0, 90, 170);
+  const QRect area = plot->axisRect()->rect();
+  const int halfway_up = static_cast<int>(plot->yAxis->coordToPixel(value / 2.0));
+  SeriesInPicture seen{0, area.height(), 0};
+  const int first = static_cast<int>(plot->xAxis->coordToPixel(10));
+  const int last = static_cast<int>(plot->xAxis->coordToPixel(records - 10));
+  for (int x = first; x <= last; ++x) {
+    seen.gaps_between_bars += image.pixelColor(x, halfway_up) != series;
+    int line = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) line += image.pixelColor(x, y) == series;
+    seen.thinnest_line = std::min(seen.thinnest_line, line);
+    seen.thickest_line = std::max(seen.thickest_line, line);
+  }
+  return seen;
+}
+
+// Bars about 3 pixels apart keep gaps between them: they are drawn without
+// an outline, which would close the gaps. A line is one pixel wide.
+TEST(HistoryChart, BarsHaveNoOutlineAndTheLineIsOnePixelWide) {
+  constexpr int kRecords = 200;
+  constexpr int kValue = 7;
+  BareChart bare;
+  const SeriesInPicture bars = SeriesIn(bare.Drawn(kRecords, kValue), kRecords, kValue);
+  EXPECT_GT(bars.gaps_between_bars, kRecords / 10);
+
+  user::Click(bare.frame.findChild<QCheckBox*>("Check2"));  // a line
+  const SeriesInPicture line = SeriesIn(bare.Drawn(kRecords, kValue), kRecords, kValue);
+  EXPECT_EQ(line.thinnest_line, 1);
+  EXPECT_EQ(line.thickest_line, 1);
+}
 
 struct RecordLabel {
   double record;
