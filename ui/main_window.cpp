@@ -54,8 +54,6 @@ constexpr char kTitle[] = "Zabrel-K5 Telemetry Decoder";
 constexpr QSize kClientSize{721, 696};
 const QColor kStatusGrey(128, 128, 128);
 
-// The export commands, by their object names.
-
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
     "QGroupBox { border: 1px solid rgb(190, 190, 190); border-radius: 2px; margin-top: 6px; }"
