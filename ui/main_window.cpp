@@ -128,7 +128,7 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
 
 MainWindow::MainWindow(const QString& program_dir)
     : program_dir_(QFile::encodeName(program_dir).toStdString()), decimal_separator_(LocaleDecimalSeparator()) {
-  setObjectName("Form1");
+  setObjectName("DecoderWindow");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
   setAcceptDrops(true);
@@ -168,14 +168,14 @@ void MainWindow::BuildMenus() {
   open_kiss_->setObjectName("MnuOpenKissfile");
   open_text_ = file->addAction("Open TextFile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
                                [this] { LoadCaptureFiles(CaptureKind::kHexText); });
-  open_text_->setObjectName("MenuFileOpen");
+  open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
   QMenu* tlm = menuBar()->addMenu("&TLM File");
-  tlm->setObjectName("MnuSettings");
+  tlm->setObjectName("MnuSettings");  // an older form's name, which tests find the menu by
   write_csv_ = tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv);
   write_csv_->setObjectName("WriteCSVFile");
   write_csv_times_ = tlm->addAction("Write CSV File with Times", this, &MainWindow::ExportCsvWithTimes);
@@ -242,7 +242,7 @@ void MainWindow::BuildClientArea() {
   QStringList captions;
   for (std::string_view caption : kTabCaptions) captions << QString::fromUtf8(caption.data(), caption.size());
   tabs_ = new TabControl(captions, {705, 337}, client);
-  tabs_->setObjectName("SSTab1");
+  tabs_->setObjectName("Tabs");
   tabs_->move(8, 8);
   tabs_->setStyleSheet(kFrameStyle);
   panel_ = new ValuePanel([this](int tab) { return tabs_->Page(tab); }, client);

@@ -36,7 +36,7 @@ class LiveReception;
 class TabControl;
 class ValuePanel;
 
-// The decoder's window, Form1: menus, the value panel on three tabs, the
+// The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
 // snapshot button, status line, record counter and navigation. It owns the
 // session whose records it shows; its loads and CSV exports run as LongWork,
