@@ -54,18 +54,6 @@ constexpr char kTitle[] = "Zabrel-K5 Telemetry Decoder";
 constexpr QSize kClientSize{721, 696};
 const QColor kStatusGrey(128, 128, 128);
 
-// While a file loads, pending window events run whenever this much time has
-// gone by since they last ran: often enough to keep the window responsive,
-// rarely enough that a load of many small frames does not pay for a pass each.
-constexpr qint64 kEventPassIntervalMs = 8;
-// What files change in the window is shown at most this often during a
-// batch: a refresh and its drawing cost a few milliseconds each time.
-constexpr qint64 kBatchRefreshIntervalMs = 16;
-// Between the path in the status line and the progress of long work.
-constexpr std::string_view kProgressSeparator = "  ";
-
-// The export commands, by their object names.
-
 // Frames with their caption set into the top border line.
 constexpr char kFrameStyle[] =
     "QGroupBox { border: 1px solid rgb(190, 190, 190); border-radius: 2px; margin-top: 6px; }"
@@ -140,7 +128,7 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
 
 MainWindow::MainWindow(const QString& program_dir)
     : program_dir_(QFile::encodeName(program_dir).toStdString()), decimal_separator_(LocaleDecimalSeparator()) {
-  setObjectName("Form1");
+  setObjectName("DecoderWindow");
   setWindowTitle(kTitle);
   setWindowIcon(ProgramIcon());
   setAcceptDrops(true);
@@ -154,7 +142,7 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
   choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
-  live_ = new LiveReception(store_access_, frame_log_, this);
+  live_ = new LiveReception(long_work_.Access(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
   connect(file_forwarding_, &FileForwarding::StatusChanged, this,
           [this](const QString& text) { status_line_->setText(text); });
@@ -180,14 +168,14 @@ void MainWindow::BuildMenus() {
   open_kiss_->setObjectName("MnuOpenKissfile");
   open_text_ = file->addAction("Open TextFile", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
                                [this] { LoadCaptureFiles(CaptureKind::kHexText); });
-  open_text_->setObjectName("MenuFileOpen");
+  open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
   QMenu* tlm = menuBar()->addMenu("&TLM File");
-  tlm->setObjectName("MnuSettings");
+  tlm->setObjectName("MnuSettings");  // an older form's name, which tests find the menu by
   write_csv_ = tlm->addAction("Write CSV File", QKeySequence::Save, this, &MainWindow::ExportCsv);
   write_csv_->setObjectName("WriteCSVFile");
   write_csv_times_ = tlm->addAction("Write CSV File with Times", this, &MainWindow::ExportCsvWithTimes);
@@ -254,7 +242,7 @@ void MainWindow::BuildClientArea() {
   QStringList captions;
   for (std::string_view caption : kTabCaptions) captions << QString::fromUtf8(caption.data(), caption.size());
   tabs_ = new TabControl(captions, {705, 337}, client);
-  tabs_->setObjectName("SSTab1");
+  tabs_->setObjectName("Tabs");
   tabs_->move(8, 8);
   tabs_->setStyleSheet(kFrameStyle);
   panel_ = new ValuePanel([this](int tab) { return tabs_->Page(tab); }, client);
@@ -300,7 +288,7 @@ void MainWindow::BuildClientArea() {
 int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
-  if (Working() || live_->Running()) return;
+  if (!Commands().start) return;
   ResetForLoad();
   const QStringList chosen = choose_files_(kind);
   if (!chosen.isEmpty()) file_list_ = chosen;
@@ -310,7 +298,7 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
 // Files given by name alone, on the command line or dropped on the window,
 // are loaded as one batch, each as the kind its name tells.
 void MainWindow::OpenCaptureFiles(const QStringList& files) {
-  if (Working() || live_->Running() || files.isEmpty()) return;
+  if (!Commands().start || files.isEmpty()) return;
   ResetForLoad();
   file_list_ = files;
   LoadRuns(RunsOfTheSameKind(LocalPaths(files)));
@@ -332,24 +320,8 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
       last_kiss_files_.insert(last_kiss_files_.end(), run.paths.begin(), run.paths.end());
   }
   frame_log_.Clear();
-  loading_ = true;
-  load_progress_.emplace(paths);
-  BeginWork([this] { return status_text_ + std::string(kProgressSeparator) + load_progress_->Text(); });
-  BatchOutcome outcome;
+  const BatchOutcome outcome = long_work_.Load(runs);
   const CaptureKind last_kind = runs.empty() ? CaptureKind::kHexText : runs.back().kind;
-  for (const CaptureRun& run : runs) {
-    const BatchOutcome run_outcome = session_.LoadCaptureBatch(run.kind, run.paths, *this);
-    outcome.unopened.insert(outcome.unopened.end(), run_outcome.unopened.begin(), run_outcome.unopened.end());
-    outcome.satnogs = run_outcome.satnogs;
-    if (stop_requested_) break;
-  }
-  // The refresh after a large load fills the chart, a pause of its own (some
-  // 15 ms at a million records): events pass first, so that the load's last
-  // stretch and the refresh do not add up to one long pause.
-  QCoreApplication::processEvents();
-  ShowPendingChanges();
-  loading_ = false;
-  EndWork();
   const std::string outcome_text = LoadOutcomeText(last_kind, paths, outcome);
   if (!outcome_text.empty()) ShowStatus(outcome_text);
 }
@@ -365,53 +337,14 @@ std::string MainWindow::LoadOutcomeText(CaptureKind kind, const std::vector<std:
   return {};
 }
 
-void MainWindow::FileStarted(const std::string& path) {
-  load_progress_->FileStarted();
-  pending_status_ = path;
-  PassPendingEvents();
-}
-
-// Nothing is painted between two event passes, so what a file changes in the
-// window (its name in the status line, the refresh after it) waits for an
-// event pass, at most one every kBatchRefreshIntervalMs, or for the end of the
-// batch: a batch of many small files updates the window about as often as a
-// screen shows a new frame, not once per file.
-void MainWindow::PassPendingEvents() {
-  if (since_event_pass_.isValid() && since_event_pass_.elapsed() < kEventPassIntervalMs) return;
-  if (!since_refresh_.isValid() || since_refresh_.elapsed() >= kBatchRefreshIntervalMs) {
-    ShowPendingChanges();
-    ShowProgress();
-  }
-  QCoreApplication::processEvents();
-  since_event_pass_.start();
-}
-
-void MainWindow::ShowPendingChanges() {
-  since_refresh_.start();
-  if (pending_status_) ShowStatus(*std::exchange(pending_status_, std::nullopt));
-  if (lowest_count_since_refresh_) RefreshAfterLoad();
-}
-
-void MainWindow::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t) {
-  frame_log_.Add(count, ax25);
-}
-
-// The refresh after a file waits for the next event pass; the smallest count
-// a file left behind is kept so the navigation position falls as far as it
-// would have with a refresh after every file.
-void MainWindow::FileFinished() {
-  const int count = std::max(session_.Store().RecordCount(), 1);
-  lowest_count_since_refresh_ = std::min(lowest_count_since_refresh_.value_or(count), count);
-}
-
-void MainWindow::RefreshAfterLoad() {
+void MainWindow::RefreshAfterLoad(int lowest_count) {
   const int count = session_.Store().RecordCount();
   // With no record the navigation has nothing to move over: it stays at 1
   // and disabled, rather than running from 1 down to 0.
   navigation_->setEnabled(count > 0);
-  if (lowest_count_since_refresh_) {
+  {
     const QSignalBlocker quiet(navigation_);
-    navigation_->setMaximum(*std::exchange(lowest_count_since_refresh_, std::nullopt));
+    navigation_->setMaximum(lowest_count);
   }
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
@@ -504,7 +437,7 @@ std::string MainWindow::ConfigurationPath() const { return ConfIniPath(program_d
 // A live run starts as a load does, with an empty store, and shows the
 // packet counter until the user picks another channel.
 void MainWindow::ConnectToTnc() {
-  if (Working() || live_->Running()) return;
+  if (!Commands().start) return;
   const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
   const CaptureFolder captures = CaptureFolderFrom(settings, DefaultCaptureFolder());
   const std::optional<TncAddress> address =
@@ -543,7 +476,7 @@ void MainWindow::ChooseForwarding() {
 // The frames of the KISS captures loaded last go to the SIDS server of
 // conf.ini, whatever its FORWARD choice for live runs says: the user asks.
 void MainWindow::ForwardFramesOfThisFile() {
-  if (Working() || live_->Running()) return;
+  if (!Commands().start) return;
   if (last_kiss_files_.empty()) {
     ShowStatus("no KISS capture loaded to forward");
     return;
@@ -587,68 +520,25 @@ void MainWindow::ExportCsv() { WriteCsvExport(TimeColumn::kWithout); }
 void MainWindow::ExportCsvWithTimes() { WriteCsvExport(TimeColumn::kWith); }
 
 void MainWindow::WriteCsvExport(TimeColumn times) {
-  if (Working()) return;
-  records_written_ = 0;
-  const std::string path = CsvExportPath(ExportSourceOfLoad(), times);
-  ExportOutcome outcome;
-  {
-    // The table is written from the store on a helper thread, which reads it
-    // under this lease: what a live run receives meanwhile is decoded when
-    // the lease ends.
-    const StoreAccess::ReadLease lease = store_access_.LeaseForReading();
-    BeginWork([this, path] {
-      return path + std::string(kProgressSeparator) + RecordShareText(records_written_, records_to_write_);
-    });
-    outcome = ExportCsvTable(ExportSourceOfLoad(), panel_->Names(), lease.Store(), decimal_separator_, *this, times);
-  }
-  EndWork();
-  ShowStatus(outcome.StatusText());
-}
-
-void MainWindow::RecordsWritten(int written, int total) {
-  records_written_ = written;
-  records_to_write_ = total;
-  PassPendingEvents();
+  if (!Commands().export_records) return;
+  ShowStatus(long_work_.ExportCsv(ExportSourceOfLoad(), panel_->Names(), decimal_separator_, times).StatusText());
 }
 
 void MainWindow::ExportTlm() {
-  if (Working()) return;
+  if (!Commands().export_records) return;
   ShowStatus(ExportTlmReport(ExportSourceOfLoad(), panel_->Rows()).StatusText());
 }
 
-void MainWindow::BeginWork(std::function<std::string()> progress_text) {
-  UpdateCommands();
-  SetBusy(true);
-  progress_text_ = std::move(progress_text);
-  since_work_start_.start();
-  since_event_pass_.invalidate();  // a load's first file name shows at once
-  since_refresh_.invalidate();
-}
-
-// The progress gives way to the status line's usual text.
-void MainWindow::EndWork() {
-  progress_text_ = nullptr;
-  ShowStatus(status_text_);
-  UpdateCommands();
-  SetBusy(false);
-}
-
-// No load or export may start while one runs, and no load or second link
-// while a live run owns the store.
 void MainWindow::UpdateCommands() {
-  const bool working = Working();
-  const bool live = live_->Running();
-  for (QAction* open : {open_kiss_, open_text_, open_satnogs_, connect_tnc_, forward_file_}) {
-    open->setEnabled(!working && !live);
+  const CommandStates commands = Commands();
+  for (QAction* start : {open_kiss_, open_text_, open_satnogs_, connect_tnc_, forward_file_}) {
+    start->setEnabled(commands.start);
   }
-  for (QAction* write : {write_csv_, write_csv_times_, write_tlm_}) write->setEnabled(!working);
-  disconnect_tnc_->setEnabled(live);
+  for (QAction* write : {write_csv_, write_csv_times_, write_tlm_}) write->setEnabled(commands.export_records);
+  disconnect_tnc_->setEnabled(commands.disconnect);
 }
 
-void MainWindow::ShowProgress() {
-  if (!progress_text_ || since_work_start_.elapsed() < progress_delay_ms_) return;
-  status_line_->setText(FromLocalPath(progress_text_()));
-}
+void MainWindow::ShowProgress(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -657,23 +547,13 @@ void MainWindow::ShowAboutBox() {
   about_box_->activateWindow();
 }
 
-void MainWindow::SetBusy(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (busy) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
-}
-
 void MainWindow::ShowStatus(const std::string& text) {
   status_text_ = text;
   status_line_->setText(FromLocalPath(text));
 }
 
 void MainWindow::Exit() {
-  stop_requested_ = true;
+  long_work_.RequestStop();
   QApplication::closeAllWindows();
   QApplication::quit();
 }
@@ -715,7 +595,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Working() && !live_->Running() && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (Commands().start && !LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 // Dropped files are a batch load of them. It starts once the drop has been
@@ -729,7 +609,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing the window ends the program, also in the middle of a load or an
   // export (which then leaves an earlier file of its name as it was).
-  stop_requested_ = true;
+  long_work_.RequestStop();
   if (about_box_) about_box_->close();
   event->accept();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -13,9 +12,6 @@
 
 #include "core/channel_limits.h"
 #include "export/csv_table.h"
-#include "export/export_listener.h"
-#include "input/load_listener.h"
-#include "input/load_progress.h"
 #include "input/telemetry_session.h"
 #include "settings/forwarding_settings.h"
 #include "settings/snapshot_settings.h"
@@ -40,12 +36,12 @@ class LiveReception;
 class TabControl;
 class ValuePanel;
 
-// The decoder's window, Form1: menus, the value panel on three tabs, the
+// The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
 // snapshot button, status line, record counter and navigation. It owns the
-// session whose records it shows and is the listener of every load and of
-// the CSV export.
-class MainWindow : public QMainWindow, private LoadListener, private ExportListener {
+// session whose records it shows; its loads and CSV exports run as LongWork,
+// which it shows and whose rules decide the commands it offers.
+class MainWindow : public QMainWindow, private LongWork::View {
   Q_OBJECT
  public:
   // Answers the file dialog: the paths chosen, in order, or none when the
@@ -69,7 +65,7 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
   void SetForwardingChooser(ForwardingChooser chooser) { choose_forwarding_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
-  void SetProgressDelay(int milliseconds) { progress_delay_ms_ = milliseconds; }
+  void SetProgressDelay(int milliseconds) { long_work_.SetProgressDelay(milliseconds); }
 
   const TelemetrySession& Session() const { return session_; }
   const FrameLog& KissFrameLog() const { return frame_log_; }
@@ -106,37 +102,27 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
 
  private:
   void ShowChartedChannels();
-  // LoadListener
-  void FileStarted(const std::string& path) override;
-  void BlockRead(std::size_t bytes) override { load_progress_->BlockRead(bytes); }
-  void PassPendingEvents() override;
-  void KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override;
-  void FileFinished() override;
-  // LoadListener and ExportListener
-  bool StopRequested() const override { return stop_requested_; }
-  // ExportListener
-  void RecordsWritten(int written, int total) override;
+  // LongWork::View
+  const std::string& StatusText() const override { return status_text_; }
+  void ShowStatus(const std::string& text) override;
+  void ShowProgress(const std::string& text) override;
+  void RefreshAfterLoad(int lowest_count) override;
+  void UpdateCommands() override;
 
+  CommandStates Commands() const { return long_work_.Commands(live_->Running()); }
   void WriteCsvExport(TimeColumn times);
   ExportSource ExportSourceOfLoad() const { return {session_.InputPath(), session_.BatchFiles()}; }
   std::string LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                               const BatchOutcome& outcome) const;
-  bool Working() const { return loading_ || store_access_.Leased(); }
-  void BeginWork(std::function<std::string()> progress_text);
-  void EndWork();
-  void UpdateCommands();
-  void ShowProgress();
 
   void ResetForLoad();
   void LoadRuns(const std::vector<CaptureRun>& runs);
-  void RefreshAfterLoad();
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
   std::string ConfigurationPath() const;
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
-  void ShowPendingChanges();
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
@@ -147,38 +133,21 @@ class MainWindow : public QMainWindow, private LoadListener, private ExportListe
   void StepTab(int step);
   void BuildClientArea();
   void ShowAboutBox();
-  void SetBusy(bool busy);
-  void ShowStatus(const std::string& text);
   void Exit();
 
   std::string program_dir_;  // holds conf.ini
   TelemetrySession session_;
-  StoreAccess store_access_{session_.Store()};  // the export's lease; the live run's writes
   std::string decimal_separator_;
   LimitsTable limits_;  // from limits.ini; none set when there is no such file
   FrameLog frame_log_;
+  LongWork long_work_{session_, frame_log_, *this};
   QStringList file_list_;
   FileChooser choose_files_;
   TncChooser choose_tnc_;
   ForwardingChooser choose_forwarding_;
   int selected_channel_ = 0;  // the first charted channel
   std::vector<int> charted_channels_{0};
-  bool loading_ = false;
-  bool busy_ = false;
-  std::optional<std::string> pending_status_;      // a file's name, for the next event pass
-  std::optional<int> lowest_count_since_refresh_;  // set while a finished file awaits its refresh
-  bool stop_requested_ = false;
-  std::string status_text_;                     // the status line's text, without any progress after it
-  std::function<std::string()> progress_text_;  // while a load or an export runs
-  std::optional<LoadProgress> load_progress_;
-  int records_written_ = 0;  // of the CSV export that runs
-  int records_to_write_ = 0;
-  QElapsedTimer since_work_start_;
-  // A load or an export that has run this long shows how far it has come
-  // after the path in the status line; shorter work shows nothing extra.
-  int progress_delay_ms_ = 500;
-  QElapsedTimer since_event_pass_;
-  QElapsedTimer since_refresh_;
+  std::string status_text_;  // the status line's text, without any progress after it
   SnapshotSettings snapshot_settings_;
   QPixmap snapshot_canvas_;  // the client area as the last snapshot copied it
   int conversion_time_limit_ms_ = SnapshotConversion::kDefaultTimeLimitMs;

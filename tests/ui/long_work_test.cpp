@@ -1,7 +1,8 @@
 // Loads and CSV exports as long work in the window: it stays responsive, no
 // second load or export starts in the middle of one, closing the window stops
 // an export without harm, and work that takes long shows its progress. And
-// the store's lease, under which an export's thread reads the store.
+// the rules of long work without the window: the commands it allows, and the
+// store's lease, under which an export's thread reads the store.
 
 #include "ui/long_work.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "export/csv_table.h"
@@ -25,6 +27,7 @@
 #include "tests/input/input_fixtures.h"
 #include "tests/ui/event_gaps.h"
 #include "tools/capture_generator.h"
+#include "ui/frame_log.h"
 #include "ui/main_window.h"
 
 namespace zk5 {
@@ -127,6 +130,108 @@ TEST(StoreAccess, WritesWaitForTheLeaseToEndAndThenRunInTheOrderAsked) {
   EXPECT_EQ(written, (std::vector<std::string>{"before", "first", "second", "asked by the first"}));
   access.WhenWritable(write("after"));
   EXPECT_EQ(written.back(), "after");
+}
+
+// Long work without the window, in front of a view that keeps the status.
+class Work : private LongWork::View {
+ public:
+  explicit Work(int records) { Load(dir.Write("pass.kss", KissCapture(records))); }
+
+  BatchOutcome Load(const std::string& path) { return work.Load({{CaptureKind::kKiss, {path}}}); }
+  ExportOutcome ExportCsv() {
+    return work.ExportCsv({session.InputPath(), session.BatchFiles()}, ChannelTableNames(), ".", TimeColumn::kWithout);
+  }
+
+  TempDir dir;
+  TelemetrySession session;
+  FrameLog frame_log;
+  LongWork work{session, frame_log, *this};
+  int command_updates = 0;
+
+ private:
+  const std::string& StatusText() const override { return status_; }
+  void ShowStatus(const std::string& text) override { status_ = text; }
+  void ShowProgress(const std::string&) override {}
+  void RefreshAfterLoad(int) override {}
+  void UpdateCommands() override { ++command_updates; }
+
+  std::string status_;
+};
+
+std::string Text(const CommandStates& states) {
+  return std::string("start ") + (states.start ? "on" : "off") + ", export " + (states.export_records ? "on" : "off") +
+         ", disconnect " + (states.disconnect ? "on" : "off");
+}
+
+// What the window offers with no work, during the first event pass of a
+// load and of an export, each with and without a live run; and again all
+// but Disconnect once the work has ended.
+TEST(LongWorkRules, CommandsFollowTheWorkThatRunsAndTheLiveRun) {
+  enum class Running { kNothing, kLoad, kExport };
+  struct Case {
+    const char* what;
+    Running running;
+    bool live;
+    CommandStates offered;
+  };
+  const Case cases[] = {
+      {"nothing", Running::kNothing, false, {.start = true, .export_records = true, .disconnect = false}},
+      {"a live run", Running::kNothing, true, {.start = false, .export_records = true, .disconnect = true}},
+      {"a load", Running::kLoad, false, {.start = false, .export_records = false, .disconnect = false}},
+      {"an export", Running::kExport, false, {.start = false, .export_records = false, .disconnect = false}},
+      {"an export during a live run",
+       Running::kExport,
+       true,
+       {.start = false, .export_records = false, .disconnect = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Work w(3);
+    std::optional<CommandStates> offered;
+    const auto look = [&] { offered = w.work.Commands(c.live); };
+    const int updates_before = w.command_updates;
+    switch (c.running) {
+      case Running::kNothing:
+        look();
+        break;
+      case Running::kLoad:
+        QTimer::singleShot(0, look);
+        w.Load(w.dir.PathOf("pass.kss"));
+        break;
+      case Running::kExport:
+        QTimer::singleShot(0, look);
+        EXPECT_TRUE(w.ExportCsv().written);
+        break;
+    }
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(*offered, c.offered) << Text(*offered);
+    EXPECT_FALSE(w.work.Working());
+    EXPECT_EQ(w.work.Commands(c.live).start, !c.live);
+    EXPECT_EQ(w.command_updates - updates_before, c.running == Running::kNothing ? 0 : 2) << "at the start and end";
+  }
+}
+
+// A write of the store asked for while the export's thread reads it (a
+// block a live run received) waits until the table is written: the table
+// holds the records as they were when the export started.
+TEST(LongWorkRules, AWriteAskedForDuringAnExportWaitsUntilTheTableIsWritten) {
+  Work w(3);
+  bool written = false;
+  std::optional<bool> written_during_export;
+  QTimer::singleShot(0, [&] {
+    w.work.Access().WhenWritable([&](RecordStore& store) {
+      store.ResetRecordStore();
+      written = true;
+    });
+    written_during_export = written;
+  });
+  const ExportOutcome outcome = w.ExportCsv();
+
+  EXPECT_EQ(written_during_export, false);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(w.session.Store().RecordCount(), 0);
+  const std::string table = ReadFile(outcome.path);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 1 + 3);
 }
 
 TEST(LongWork, LargeCsvExportStaysResponsiveAndShowsItsProgress) {
