@@ -166,12 +166,12 @@ std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& op
   return ReadOutputOptions(parser, options);
 }
 
-void PrintError(const std::string& message) {
+void PrintMessage(const std::string& message) {
   std::fprintf(stderr, "zabrel-decode: %s\n", WithoutControlBytes(message).c_str());
 }
 
 int UsageError(const QCommandLineParser& parser, const QString& message) {
-  PrintError(message.toStdString());
+  PrintMessage(message.toStdString());
   std::fprintf(stderr, "\n%s", parser.helpText().toLocal8Bit().constData());
   return kExitUsage;
 }

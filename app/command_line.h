@@ -46,9 +46,11 @@ void DescribeOptions(QCommandLineParser& parser);
 // The options as the user gave them, or the usage error they hold.
 std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options);
 
-// "zabrel-decode: <message>" on standard error, its control bytes written as
-// \xHH (a name or a line quoted from a file cannot act on the terminal).
-void PrintError(const std::string& message);
+// "zabrel-decode: <message>" on standard error, where every message of the
+// command goes (errors, warnings and the run's notes alike; standard output
+// carries only data). Its control bytes are written as \xHH (a name or a line
+// quoted from a file cannot act on the terminal).
+void PrintMessage(const std::string& message);
 
 // Says what is wrong, then the usage; returns the usage error's exit code.
 int UsageError(const QCommandLineParser& parser, const QString& message);

@@ -32,10 +32,10 @@ std::optional<std::string> LiveInfluxProblem(const LiveInflux& influx) {
 
 bool WriteInfluxOutputs(const Options& options, const RecordStore& store, const InfluxTags& tags) {
   if (const std::optional<std::string> problem = StationMessage(tags)) {
-    PrintError(*problem + ": no InfluxDB lines written");
+    PrintMessage(*problem + ": no InfluxDB lines written");
     return false;
   }
-  return WriteInfluxLines(InfluxOutputsOf(options), store, tags, PrintError);
+  return WriteInfluxLines(InfluxOutputsOf(options), store, tags, PrintMessage);
 }
 
 }  // namespace zk5

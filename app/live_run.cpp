@@ -85,10 +85,10 @@ class LiveRun {
       : options_(options),
         json_(options.json_path.empty() ? nullptr
                                         : std::make_unique<LiveJsonLines>(
-                                              options.json_path, [](const std::string& text) { PrintError(text); })),
+                                              options.json_path, [](const std::string& text) { PrintMessage(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
-                    : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintError)),
+                    : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),
         forwarder_(OpenForwarder(options, forwarding_problem_)),
         listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
         decoding_(store_, listener_),
@@ -98,30 +98,30 @@ class LiveRun {
   // when one cannot be opened.
   bool OpenStreams() {
     if (options_.forward && !forwarder_) {
-      PrintError(CannotForwardText(forwarding_problem_));
+      PrintMessage(CannotForwardText(forwarding_problem_));
       return false;
     }
     if (json_ && !json_->IsOpen()) {
-      PrintError(options_.json_path + " could not be written");
+      PrintMessage(options_.json_path + " could not be written");
       return false;
     }
     if (const std::optional<std::string> problem = influx_ ? LiveInfluxProblem(*influx_) : std::nullopt) {
-      PrintError(*problem);
+      PrintMessage(*problem);
       return false;
     }
     if (options_.record_path.empty()) return true;
     const std::string path = RecordingPath(options_.record_path);
     if (!decoding_.RecordTo(path,
-                            [path](const RecordingEvent& event) { PrintError(RecordingEventText(path, event)); })) {
-      PrintError(path + " could not be opened for the recording");
+                            [path](const RecordingEvent& event) { PrintMessage(RecordingEventText(path, event)); })) {
+      PrintMessage(path + " could not be opened for the recording");
       return false;
     }
-    PrintError("Recording to " + path);
+    PrintMessage("Recording to " + path);
     return true;
   }
 
   void Start() {
-    QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintError(text.toStdString()); });
+    QObject::connect(&link_, &TncLink::StatusChanged, [](const QString& text) { PrintMessage(text.toStdString()); });
     QObject::connect(&link_, &TncLink::Received,
                      [this](const QByteArray& bytes) { decoding_.Feed(bytes, QDateTime::currentMSecsSinceEpoch()); });
     QObject::connect(&link_, &TncLink::Lost, [this] { decoding_.LinkLost(); });
@@ -129,11 +129,11 @@ class LiveRun {
     idle_.setInterval(std::chrono::milliseconds(options_.idle_flush_ms));
     QObject::connect(&idle_, &QTimer::timeout, [this] { WriteLatestRecord(); });
     if (const std::error_code error = CallOnStopSignals(&link_, [] { QCoreApplication::quit(); }))
-      PrintError("no pipe for the stop signals (" + error.message() + "): they are looked for every 0.1 s instead");
+      PrintMessage("no pipe for the stop signals (" + error.message() + "): they are looked for every 0.1 s instead");
     if (options_.duration_ms)
       QTimer::singleShot(std::chrono::milliseconds(*options_.duration_ms), &link_, [] { QCoreApplication::quit(); });
     if (forwarder_) {
-      const auto print_status = [this] { PrintError("forwarding: " + forwarder_->StatusText().toStdString()); };
+      const auto print_status = [this] { PrintMessage("forwarding: " + forwarder_->StatusText().toStdString()); };
       QObject::connect(&forwarder_->Poster(), &RetryingPoster::PostFailed, print_status);
       QObject::connect(forwarder_.get(), &SidsForwarder::StorageChanged, print_status);
       forwarder_->Start();
@@ -152,7 +152,7 @@ class LiveRun {
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
     const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;
     const bool end_outputs_written = WriteEndOutputs();
-    PrintError(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
+    PrintMessage(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
     return streams_written && end_outputs_written ? kExitOk : kExitFailure;
   }
@@ -165,8 +165,8 @@ class LiveRun {
     RetryingPoster& poster = forwarder_->Poster();
     WaitForPoster(poster, kLastAnswerWait, [&poster] { return !poster.PostInFlight(); });
     const std::size_t lost = forwarder_->FinishQueue();
-    PrintError("forwarding: " + forwarder_->StatusText().toStdString());
-    if (lost > 0) PrintError("forwarding: " + forwarder_->LostFramesText(lost).toStdString());
+    PrintMessage("forwarding: " + forwarder_->StatusText().toStdString());
+    if (lost > 0) PrintMessage("forwarding: " + forwarder_->LostFramesText(lost).toStdString());
     return lost == 0;
   }
 
@@ -181,11 +181,11 @@ class LiveRun {
   bool StreamsWritten() const {
     bool written = true;
     if (json_ && json_->Failed()) {
-      PrintError(options_.json_path + " could not be written");
+      PrintMessage(options_.json_path + " could not be written");
       written = false;
     }
     if (const LiveRecording* recording = decoding_.Recording()) {
-      for (const std::string& note : RecordingEndNotes(*recording)) PrintError(note);
+      for (const std::string& note : RecordingEndNotes(*recording)) PrintMessage(note);
       if (recording->FramesLeftOutOfFile() > 0) written = false;
     }
     return written;
@@ -196,7 +196,7 @@ class LiveRun {
   bool WriteEndOutputs() {
     if (options_.tlm_path.empty() || store_.HasRecord(options_.tlm_record))
       return WriteTableAndReport(options_, store_);
-    PrintError("--record " + std::to_string(options_.tlm_record) + " names no record: the run received " +
+    PrintMessage("--record " + std::to_string(options_.tlm_record) + " names no record: the run received " +
                std::to_string(store_.RecordCount()));
     Options table_only = options_;
     table_only.tlm_path.clear();

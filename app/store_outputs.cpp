@@ -14,7 +14,7 @@ bool WriteOutput(const std::string& path, Write&& write) {
   OutputFile output(path);
   write(output);
   if (output.Commit()) return true;
-  PrintError(path + " could not be written: " + output.Error());
+  PrintMessage(path + " could not be written: " + output.Error());
   return false;
 }
 
@@ -35,7 +35,7 @@ void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store) {
       line += ' ';
       line += LevelName(out_of_limits[i].level);
     }
-    PrintError(line);
+    PrintMessage(line);
   }
 }
 

@@ -53,7 +53,7 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const Export
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
     const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
-    PrintError(outcome.StatusText());
+    PrintMessage(outcome.StatusText());
     return outcome.written;
   }
   bool written = true;
@@ -82,7 +82,7 @@ std::string Summary(const Options& options, const RecordStore& store, const Coun
 std::optional<LimitsTable> ReadLimits(const std::string& path) {
   std::optional<LimitsTable> limits = ReadLimitsFile(path);
   if (limits) {
-    for (const std::string& problem : limits->problems) PrintError(path + " ignored " + problem);
+    for (const std::string& problem : limits->problems) PrintMessage(path + " ignored " + problem);
   }
   return limits;
 }
@@ -119,17 +119,17 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
 
   int status = kExitOk;
   for (const std::string& path : outcome.unopened) {
-    PrintError(path + " could not be opened");
+    PrintMessage(path + " could not be opened");
     status = kExitFailure;
   }
   if (outcome.unopened.size() == options.files.size()) {
-    PrintError("no FILE could be read: nothing written");
+    PrintMessage("no FILE could be read: nothing written");
     status = kExitFailure;
   } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, limits ? &*limits : nullptr)) {
     status = kExitFailure;
   }
   if (limits) ReportOutOfLimits(*limits, store);
-  PrintError(Summary(options, store, listener, outcome));
+  PrintMessage(Summary(options, store, listener, outcome));
   return status;
 }
 
