@@ -153,7 +153,7 @@ class LiveRun {
     const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;
     const bool end_outputs_written = WriteEndOutputs();
     PrintMessage(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
-               ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
+                 ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
     return streams_written && end_outputs_written ? kExitOk : kExitFailure;
   }
 
@@ -197,7 +197,7 @@ class LiveRun {
     if (options_.tlm_path.empty() || store_.HasRecord(options_.tlm_record))
       return WriteTableAndReport(options_, store_);
     PrintMessage("--record " + std::to_string(options_.tlm_record) + " names no record: the run received " +
-               std::to_string(store_.RecordCount()));
+                 std::to_string(store_.RecordCount()));
     Options table_only = options_;
     table_only.tlm_path.clear();
     WriteTableAndReport(table_only, store_);

@@ -24,8 +24,8 @@ int main(int argc, char* argv[]) {
   parser.setApplicationDescription("The window of the Zabrel-K5 telemetry decoder.");
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument("FILE", "Captures to open as one batch: *.kss KISS, *.csv SatNOGS export, others hex text.",
-                               "[FILE...]");
+  parser.addPositionalArgument(
+      "FILE", "Captures to open as one batch: *.kss KISS, *.csv SatNOGS export, others hex text.", "[FILE...]");
   parser.process(app);
 
   zk5::MainWindow window;
