@@ -218,8 +218,12 @@ void MainWindow::BuildKeyboardShortcuts() {
   on_key(QKeySequence(Qt::Key_Home), [this] { MoveToRecord(1); });
   on_key(QKeySequence(Qt::Key_End), [this] { MoveToRecord(session_.Store().RecordCount()); });
   on_key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepTab(1); });
-  on_key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { StepTab(-1); });
-}
+  // X reports Ctrl+Shift+Tab as Backtab with Shift held, and Qt matches that
+  // key as Ctrl+Shift+Tab; other systems send Ctrl+Shift+Backtab.
+  auto* previous_tab = new QShortcut(this);
+  previous_tab->setKeys(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  connect(previous_tab, &QShortcut::activated, this, [this] { StepTab(-1); }
 
 void MainWindow::MoveToRecord(int record) {
   if (navigation_->isEnabled()) navigation_->setValue(std::clamp(record, 1, session_.Store().RecordCount()));
