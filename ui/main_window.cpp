@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/record_search.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
@@ -37,6 +38,7 @@
 #include "ui/file_forwarding.h"
 #include "ui/fonts.h"
 #include "ui/forwarding_dialog.h"
+#include "ui/go_to_record_dialog.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
@@ -171,6 +173,8 @@ void MainWindow::BuildMenus() {
   open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
+  file->addAction("Go to record...", QKeySequence(Qt::CTRL | Qt::Key_G), this, &MainWindow::AskForRecord)
+      ->setObjectName("MnuGoToRecord");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -223,10 +227,26 @@ void MainWindow::BuildKeyboardShortcuts() {
   auto* previous_tab = new QShortcut(this);
   previous_tab->setKeys(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
-  connect(previous_tab, &QShortcut::activated, this, [this] { StepTab(-1); }
+  connect(previous_tab, &QShortcut::activated, this, [this] { StepTab(-1); });
+}
 
 void MainWindow::MoveToRecord(int record) {
   if (navigation_->isEnabled()) navigation_->setValue(std::clamp(record, 1, session_.Store().RecordCount()));
+}
+
+void MainWindow::AskForRecord() {
+  OpenGoToRecordDialog(this, CurrentRecord(), [this](const std::string& text) { GoToRecord(text); });
+}
+
+// A record number or a reception time typed by the user: the record it leads
+// to is shown, or the status line says why there is none.
+void MainWindow::GoToRecord(const std::string& text) {
+  const RecordSearch found = FindRecord(session_.Store(), text);
+  if (found.record == 0) {
+    ShowStatus(found.problem);
+    return;
+  }
+  MoveToRecord(found.record);
 }
 
 // Page Up and Page Down move by a tenth of the records, at least one.
