@@ -45,6 +45,7 @@
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
+#include "ui/spoken_texts.h"
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
@@ -291,12 +292,16 @@ void MainWindow::BuildClientArea() {
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
+  snapshot_button_->setAccessibleName("save snapshot");
 
   status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  status_line_->setAccessibleName("status");
   record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  MakeSpokenBox(record_counter_, "record counter");
   record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
+  record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
@@ -306,6 +311,7 @@ void MainWindow::BuildClientArea() {
   navigation_->setSingleStep(1);
   navigation_->setPageStep(1);
   navigation_->setEnabled(false);
+  navigation_->setAccessibleName("record");
   connect(navigation_, &QScrollBar::valueChanged, this, &MainWindow::ShowCurrentRecord);
 }
 
@@ -426,6 +432,7 @@ void MainWindow::ShowCurrentRecord() {
   const TelemetryRecord* shown = record ? &*record : nullptr;
   ShowRecordCounter(record_counter_, status_line_,
                     QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
   ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
