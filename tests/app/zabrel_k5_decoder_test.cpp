@@ -220,11 +220,16 @@ TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
   EXPECT_TRUE(written);
 }
 
-// The tab pages in a snapshot taken with the "S" button, once it is written.
+// The tab pages in a snapshot taken with Ctrl+Shift+S, once it is written. A
+// key typed while the window is still loading may be lost: it is typed again.
 QImage TabPagesOfSnapshot(WindowProgram& window, const std::string& bmp) {
   std::filesystem::remove(bmp);
-  window.ClickAt({24, 674});
-  EXPECT_TRUE(WaitFor([&] { return QImage(QString::fromStdString(bmp)).width() == 721; }));
+  const auto written = [&] { return QImage(QString::fromStdString(bmp)).width() == 721; };
+  for (int attempt = 0; attempt < 5 && !written(); ++attempt) {
+    window.Keys("ctrl+shift+s");
+    WaitFor(written, 4'000);
+  }
+  EXPECT_TRUE(written());
   return QImage(QString::fromStdString(bmp)).copy(8, 8, 705, 337);
 }
 
@@ -238,14 +243,11 @@ TEST(WindowProgram, CtrlShiftTabShowsThePreviousTab) {
   const std::string bmp = dir.PathOf("snaps/zabrelk5_pass.bmp");
   // The first snapshot also tells that the window has loaded and takes keys.
   const QImage first_tab = TabPagesOfSnapshot(window, bmp);
-  window.Focus();
   for (int step = 0; step < 3; ++step) window.Keys("ctrl+Tab");
   const QImage last_tab = TabPagesOfSnapshot(window, bmp);
   EXPECT_NE(last_tab, first_tab);
-  window.Focus();
   window.Keys("ctrl+Tab");
   EXPECT_EQ(TabPagesOfSnapshot(window, bmp), first_tab);
-  window.Focus();
   window.Keys("ctrl+shift+Tab");
   EXPECT_EQ(TabPagesOfSnapshot(window, bmp), last_tab);
 }
