@@ -141,10 +141,12 @@ void HistoryChart::BuildChecks(QGroupBox* frame) {
   mode_check_->setObjectName("Check2");
   mode_check_->setGeometry(664, 280, 25, 17);
   mode_check_->setChecked(true);
+  mode_check_->setAccessibleName("bar chart");
   refill_check_ = new QCheckBox("B", frame);
   refill_check_->setObjectName("Check1");
   refill_check_->setGeometry(664, 304, 25, 17);
   refill_check_->setChecked(true);
+  refill_check_->setAccessibleName("redraw chart");
   for (QCheckBox* check : {mode_check_, refill_check_}) {
     check->setStyleSheet("QCheckBox { spacing: 2px; } QCheckBox::indicator { width: 11px; height: 11px; }");
     check->raise();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/record_search.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
@@ -37,12 +38,14 @@
 #include "ui/file_forwarding.h"
 #include "ui/fonts.h"
 #include "ui/forwarding_dialog.h"
+#include "ui/go_to_record_dialog.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
+#include "ui/spoken_texts.h"
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
@@ -171,6 +174,8 @@ void MainWindow::BuildMenus() {
   open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
+  file->addAction("Go to record...", QKeySequence(Qt::CTRL | Qt::Key_G), this, &MainWindow::AskForRecord)
+      ->setObjectName("MnuGoToRecord");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -218,11 +223,31 @@ void MainWindow::BuildKeyboardShortcuts() {
   on_key(QKeySequence(Qt::Key_Home), [this] { MoveToRecord(1); });
   on_key(QKeySequence(Qt::Key_End), [this] { MoveToRecord(session_.Store().RecordCount()); });
   on_key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepTab(1); });
-  on_key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { StepTab(-1); });
+  // X reports Ctrl+Shift+Tab as Backtab with Shift held, and Qt matches that
+  // key as Ctrl+Shift+Tab; other systems send Ctrl+Shift+Backtab.
+  auto* previous_tab = new QShortcut(this);
+  previous_tab->setKeys(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  connect(previous_tab, &QShortcut::activated, this, [this] { StepTab(-1); });
 }
 
 void MainWindow::MoveToRecord(int record) {
   if (navigation_->isEnabled()) navigation_->setValue(std::clamp(record, 1, session_.Store().RecordCount()));
+}
+
+void MainWindow::AskForRecord() {
+  OpenGoToRecordDialog(this, CurrentRecord(), [this](const std::string& text) { GoToRecord(text); });
+}
+
+// A record number or a reception time typed by the user: the record it leads
+// to is shown, or the status line says why there is none.
+void MainWindow::GoToRecord(const std::string& text) {
+  const RecordSearch found = FindRecord(session_.Store(), text);
+  if (found.record == 0) {
+    ShowStatus(found.problem);
+    return;
+  }
+  MoveToRecord(found.record);
 }
 
 // Page Up and Page Down move by a tenth of the records, at least one.
@@ -267,12 +292,16 @@ void MainWindow::BuildClientArea() {
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
+  snapshot_button_->setAccessibleName("save snapshot");
 
   status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  status_line_->setAccessibleName("status");
   record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  MakeSpokenBox(record_counter_, "record counter");
   record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
+  record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
@@ -282,6 +311,7 @@ void MainWindow::BuildClientArea() {
   navigation_->setSingleStep(1);
   navigation_->setPageStep(1);
   navigation_->setEnabled(false);
+  navigation_->setAccessibleName("record");
   connect(navigation_, &QScrollBar::valueChanged, this, &MainWindow::ShowCurrentRecord);
 }
 
@@ -402,6 +432,7 @@ void MainWindow::ShowCurrentRecord() {
   const TelemetryRecord* shown = record ? &*record : nullptr;
   ShowRecordCounter(record_counter_, status_line_,
                     QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
   ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);

@@ -129,6 +129,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void BuildMenus();
   void BuildKeyboardShortcuts();
   void MoveToRecord(int record);
+  void AskForRecord();
+  void GoToRecord(const std::string& text);
   int PageOfRecords() const;
   void StepTab(int step);
   void BuildClientArea();

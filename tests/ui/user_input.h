@@ -72,6 +72,11 @@ inline void Key(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = 
   QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
+// Text typed key by key into the window (ASCII).
+inline void Type(QWidget& window, const char* text) {
+  for (; *text != '\0'; ++text) QTest::keyClick(window.windowHandle(), *text);
+}
+
 // The window's close button: the window system asks the top-level window to
 // close, and the window may still refuse.
 inline void CloseWindow(QWidget& window) {
