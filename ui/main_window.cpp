@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -40,9 +41,11 @@
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
+#include "ui/message_dialog.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
+#include "ui/status_line.h"
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
@@ -110,8 +113,9 @@ QString RecordTimeText(const TelemetryRecord* record) {
   return QString::fromStdString(FormatUtcTime(record->received_ms, ' '));
 }
 
-QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
-  auto* box = new QLineEdit(parent);
+template <class Box>
+Box* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
+  auto* box = new Box(parent);
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setReadOnly(true);
@@ -144,9 +148,8 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(long_work_.Access(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
-  connect(file_forwarding_, &FileForwarding::StatusChanged, this,
-          [this](const QString& text) { status_line_->setText(text); });
-  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
+  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
@@ -171,6 +174,8 @@ void MainWindow::BuildMenus() {
   open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
+  file->addAction("Messages...", QKeySequence(Qt::CTRL | Qt::Key_M), this, &MainWindow::ShowMessageHistory)
+      ->setObjectName("MnuMessages");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -268,10 +273,13 @@ void MainWindow::BuildClientArea() {
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
 
-  status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
-  record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
+  status_line_ = MakeBottomText<StatusLine>(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  connect(status_line_, &StatusLine::Clicked, this, &MainWindow::ShowMessageHistory);
+  record_counter_ =
+      MakeBottomText<QLineEdit>(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  record_time_ =
+      MakeBottomText<QLineEdit>(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
   record_time_->setVisible(false);
 
@@ -538,7 +546,7 @@ void MainWindow::UpdateCommands() {
   disconnect_tnc_->setEnabled(commands.disconnect);
 }
 
-void MainWindow::ShowProgress(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+void MainWindow::ShowProgress(const std::string& text) { status_line_->ShowMessage(FromLocalPath(text)); }
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -549,7 +557,21 @@ void MainWindow::ShowAboutBox() {
 
 void MainWindow::ShowStatus(const std::string& text) {
   status_text_ = text;
-  status_line_->setText(FromLocalPath(text));
+  TellStatus(FromLocalPath(text));
+}
+
+void MainWindow::TellStatus(const QString& text) {
+  status_line_->ShowMessage(text);
+  messages_.Add(QDateTime::currentMSecsSinceEpoch(), text.toStdString());
+  if (message_dialog_) message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+}
+
+void MainWindow::ShowMessageHistory() {
+  if (!message_dialog_) message_dialog_ = new MessageDialog(this);
+  message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+  message_dialog_->show();
+  message_dialog_->raise();
+  message_dialog_->activateWindow();
 }
 
 void MainWindow::Exit() {
@@ -611,6 +633,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // export (which then leaves an earlier file of its name as it was).
   long_work_.RequestStop();
   if (about_box_) about_box_->close();
+  if (message_dialog_) message_dialog_->close();
   event->accept();
 }
 
