@@ -101,6 +101,19 @@ std::string NoFramesFoundText(CaptureKind kind) {
   return "no Zabrel-K5 frames found: is it a SatNOGS export of Zabrel-K5's frames?";
 }
 
+// A load of files that hold no byte at all says so, rather than naming them as
+// if they had been read.
+std::string EmptyFilesText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return paths.front() + " is empty";
+  return "all " + std::to_string(paths.size()) + " files are empty";
+}
+
+// "#4 / 100", or "no records" where there is none to count.
+QString RecordCounterText(int record, int count) {
+  if (count == 0) return "no records";
+  return QString("#%1 / %2").arg(record).arg(count);
+}
+
 // Record `record` of the store, or nothing where the store has no such record.
 std::optional<TelemetryRecord> RecordOrNothing(const RecordStore& store, int record) {
   if (!store.HasRecord(record)) return std::nullopt;
@@ -340,7 +353,9 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
 std::string MainWindow::LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                                         const BatchOutcome& outcome) const {
   if (!outcome.unopened.empty()) return outcome.unopened.back() + " could not be opened";
-  if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) return NoFramesFoundText(kind);
+  if (session_.Store().RecordCount() == 0 && !paths.empty()) {
+    return AnyFileHoldsBytes(paths) ? NoFramesFoundText(kind) : EmptyFilesText(paths);
+  }
   if (kind == CaptureKind::kSatnogs && !paths.empty()) return paths.back() + ": " + SatnogsCountsText(outcome.satnogs);
   return {};
 }
@@ -408,8 +423,7 @@ void MainWindow::RedrawIvPlot() {
 void MainWindow::ShowCurrentRecord() {
   const std::optional<TelemetryRecord> record = RecordOrNothing(session_.Store(), CurrentRecord());
   const TelemetryRecord* shown = record ? &*record : nullptr;
-  ShowRecordCounter(record_counter_, status_line_,
-                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordCounter(record_counter_, status_line_, RecordCounterText(CurrentRecord(), session_.Store().RecordCount()));
   ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
