@@ -119,7 +119,7 @@ class LiveWindow {
   bool WaitForCounter(const QString& text) {
     return QTest::qWaitFor([&] { return Counter() == text; }, 60'000);
   }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
   QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
   QScrollBar* Navigation() const { return window->findChild<QScrollBar*>("HScroll1"); }

@@ -79,7 +79,7 @@ class Window {
   }
   QRadioButton* Option(int channel) const { return Find<QRadioButton>(ControlName("Option1", channel)); }
   QString Counter() const { return Find<QLineEdit>("Text2")->text(); }
-  QString Status() const { return Find<QLineEdit>("Text4")->text(); }
+  QString Status() const { return Find<QLineEdit>("Text4")->toolTip(); }
   QString ChartCaption() const { return Find<QGroupBox>("Frame1")->title(); }
   QScrollBar* Navigation() const { return Find<QScrollBar>("HScroll1"); }
 
