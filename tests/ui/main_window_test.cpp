@@ -268,7 +268,7 @@ TEST(MainWindow, LoadWithoutRecordsLeavesTheBoxesEmpty) {
   Window w;
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   w.Load(CaptureKind::kKiss, {dir.Write("empty.kss", "")});
-  EXPECT_EQ(w.Counter(), "#1 / 0");
+  EXPECT_EQ(w.Counter(), "no records");
   EXPECT_FALSE(w.Navigation()->isEnabled());
   for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Value(c), "") << c;
 }
@@ -286,8 +286,8 @@ TEST(MainWindow, LoadThatFindsNoRecordInFilesWithBytesHintsAtTheOtherKind) {
   const Case cases[] = {
       {CaptureKind::kKiss, {text}, "no Zabrel-K5 frames found: is it a hex-text capture?"},
       {CaptureKind::kHexText, {kiss}, "no Zabrel-K5 frames found: is it a KISS capture?"},
-      {CaptureKind::kKiss, {kiss}, kiss},                                           // a normal load keeps its status
-      {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss")},  // nothing to mistake
+      {CaptureKind::kKiss, {kiss}, kiss},  // a normal load keeps its status
+      {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss") + " is empty"},  // nothing to mistake
   };
   for (const Case& test : cases) {
     Window w;
