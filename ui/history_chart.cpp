@@ -319,6 +319,10 @@ void HistoryChart::SpanRecords(bool same_axis) {
 // visible records of its channels (the first channel's from the statistics
 // just taken), with a margin.
 void HistoryChart::FollowVisibleData() {
+  if (store_ != nullptr && store_->RecordCount() == 0) {
+    ShowEmptyValueAxes();
+    return;
+  }
   if (plot_->YZoomed() || !statistics_) return;
   std::vector<std::pair<QCPAxis*, QCPRange>> spans{{plot_->yAxis, {statistics_->minimum, statistics_->maximum}}};
   const QCPRange shown = plot_->xAxis->range();
@@ -336,6 +340,12 @@ void HistoryChart::FollowVisibleData() {
     }
   }
   for (const auto& [axis, span] : spans) SpanValueAxis(axis, span);
+}
+
+// With no record there is no value to span: every y axis shows 0 to 1, not
+// the values of records that are gone.
+void HistoryChart::ShowEmptyValueAxes() {
+  for (QCPAxis* axis : plot_->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) axis->setRange(0, 1);
 }
 
 // Bars grow from 0, so in bar mode the axis holds 0.

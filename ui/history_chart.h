@@ -119,6 +119,7 @@ class HistoryChart : public QObject {
   void ShowLegend(const std::vector<int>& channels);
   void SpanRecords(bool same_axis);
   void FollowVisibleData();
+  void ShowEmptyValueAxes();
   void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void ShowStatistics();
   void FitStatisticsLine();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -42,10 +43,12 @@
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
+#include "ui/message_dialog.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/spoken_texts.h"
+#include "ui/status_line.h"
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
@@ -101,6 +104,19 @@ std::string NoFramesFoundText(CaptureKind kind) {
   return "no Zabrel-K5 frames found: is it a SatNOGS export of Zabrel-K5's frames?";
 }
 
+// A load of files that hold no byte at all says so, rather than naming them as
+// if they had been read.
+std::string EmptyFilesText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return paths.front() + " is empty";
+  return "all " + std::to_string(paths.size()) + " files are empty";
+}
+
+// "#4 / 100", or "no records" where there is none to count.
+QString RecordCounterText(int record, int count) {
+  if (count == 0) return "no records";
+  return QString("#%1 / %2").arg(record).arg(count);
+}
+
 // Record `record` of the store, or nothing where the store has no such record.
 std::optional<TelemetryRecord> RecordOrNothing(const RecordStore& store, int record) {
   if (!store.HasRecord(record)) return std::nullopt;
@@ -113,8 +129,9 @@ QString RecordTimeText(const TelemetryRecord* record) {
   return QString::fromStdString(FormatUtcTime(record->received_ms, ' '));
 }
 
-QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
-  auto* box = new QLineEdit(parent);
+template <class Box>
+Box* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
+  auto* box = new Box(parent);
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setReadOnly(true);
@@ -147,9 +164,8 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(long_work_.Access(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
-  connect(file_forwarding_, &FileForwarding::StatusChanged, this,
-          [this](const QString& text) { status_line_->setText(text); });
-  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
+  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
@@ -176,6 +192,8 @@ void MainWindow::BuildMenus() {
   open_satnogs_->setObjectName("MnuOpenSatnogs");
   file->addAction("Go to record...", QKeySequence(Qt::CTRL | Qt::Key_G), this, &MainWindow::AskForRecord)
       ->setObjectName("MnuGoToRecord");
+  file->addAction("Messages...", QKeySequence(Qt::CTRL | Qt::Key_M), this, &MainWindow::ShowMessageHistory)
+      ->setObjectName("MnuMessages");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -294,12 +312,15 @@ void MainWindow::BuildClientArea() {
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
   snapshot_button_->setAccessibleName("save snapshot");
 
-  status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  status_line_ = MakeBottomText<StatusLine>(client, "Text4", kStatusLineGeometry, kStatusGrey);
   status_line_->setAccessibleName("status");
-  record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
+  connect(status_line_, &StatusLine::Clicked, this, &MainWindow::ShowMessageHistory);
+  record_counter_ =
+      MakeBottomText<QLineEdit>(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   MakeSpokenBox(record_counter_, "record counter");
-  record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  record_time_ =
+      MakeBottomText<QLineEdit>(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
   record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
@@ -362,7 +383,9 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
 std::string MainWindow::LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                                         const BatchOutcome& outcome) const {
   if (!outcome.unopened.empty()) return outcome.unopened.back() + " could not be opened";
-  if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) return NoFramesFoundText(kind);
+  if (session_.Store().RecordCount() == 0 && !paths.empty()) {
+    return AnyFileHoldsBytes(paths) ? NoFramesFoundText(kind) : EmptyFilesText(paths);
+  }
   if (kind == CaptureKind::kSatnogs && !paths.empty()) return paths.back() + ": " + SatnogsCountsText(outcome.satnogs);
   return {};
 }
@@ -430,8 +453,7 @@ void MainWindow::RedrawIvPlot() {
 void MainWindow::ShowCurrentRecord() {
   const std::optional<TelemetryRecord> record = RecordOrNothing(session_.Store(), CurrentRecord());
   const TelemetryRecord* shown = record ? &*record : nullptr;
-  ShowRecordCounter(record_counter_, status_line_,
-                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
+  ShowRecordCounter(record_counter_, status_line_, RecordCounterText(CurrentRecord(), session_.Store().RecordCount()));
   SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
   ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
@@ -569,7 +591,7 @@ void MainWindow::UpdateCommands() {
   disconnect_tnc_->setEnabled(commands.disconnect);
 }
 
-void MainWindow::ShowProgress(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+void MainWindow::ShowProgress(const std::string& text) { status_line_->ShowMessage(FromLocalPath(text)); }
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -580,7 +602,21 @@ void MainWindow::ShowAboutBox() {
 
 void MainWindow::ShowStatus(const std::string& text) {
   status_text_ = text;
-  status_line_->setText(FromLocalPath(text));
+  TellStatus(FromLocalPath(text));
+}
+
+void MainWindow::TellStatus(const QString& text) {
+  status_line_->ShowMessage(text);
+  messages_.Add(QDateTime::currentMSecsSinceEpoch(), text.toStdString());
+  if (message_dialog_) message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+}
+
+void MainWindow::ShowMessageHistory() {
+  if (!message_dialog_) message_dialog_ = new MessageDialog(this);
+  message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+  message_dialog_->show();
+  message_dialog_->raise();
+  message_dialog_->activateWindow();
 }
 
 void MainWindow::Exit() {
@@ -642,6 +678,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // export (which then leaves an earlier file of its name as it was).
   long_work_.RequestStop();
   if (about_box_) about_box_->close();
+  if (message_dialog_) message_dialog_->close();
   event->accept();
 }
 

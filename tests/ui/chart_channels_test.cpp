@@ -59,7 +59,7 @@ struct ChannelsWindow {
     }
     return texts;
   }
-  QString Status() { return window.findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() { return window.findChild<QLineEdit*>("Text4")->toolTip(); }
 
   TempDir dir;
   MainWindow window;

@@ -47,7 +47,7 @@ struct SavingWindow {
     user::Click(menu, {}, menu->actionGeometry(action).center());
     (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   }
-  QString Status() const { return window.findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window.findChild<QLineEdit*>("Text4")->toolTip(); }
 
   TempDir dir;
   MainWindow window;

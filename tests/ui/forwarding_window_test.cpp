@@ -71,7 +71,7 @@ TEST(ForwardingWindow, TheChoiceGoesToConfIniKeepingEveryOtherLine) {
   const std::vector<ConfigurationSetting> conf = ReadConfigurationFile(dir.PathOf("conf.ini"));
   EXPECT_EQ(ForwardingChoiceFrom(conf), (ForwardingChoice{true, kStation}));
   EXPECT_EQ(LastValueOf(conf, "IMAGE_PATH"), "/snaps/");
-  EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "Forwarding settings saved in conf.ini");
+  EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->toolTip(), "Forwarding settings saved in conf.ini");
 }
 
 // The window of a station whose conf.ini holds `station` with FORWARD =
@@ -100,7 +100,7 @@ class ForwardingStation {
   ~ForwardingStation() { window->findChild<QAction*>("MnuDisconnectTnc")->trigger(); }
 
   QString Connected() const { return QString("Connected to 127.0.0.1:%1").arg(tnc_.serverPort()); }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
 
   TempDir dir;
   std::optional<peers::SmallTmpfs> disk;
@@ -138,14 +138,14 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   auto* status = w.window->findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() == connected +
-                                     "forwarded 0, queued 4, last error: HTTP 500: "
-                                     "{\"error\":\"refused\"}";
+        return status->toolTip() == connected +
+                                        "forwarded 0, queued 4, last error: HTTP 500: "
+                                        "{\"error\":\"refused\"}";
       },
       10'000))
-      << status->text().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0"; }, 10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->toolTip() == connected + "forwarded 4, queued 0"; }, 10'000))
+      << status->toolTip().toStdString();
   QStringList posted;
   for (const fixtures::HttpRequest& request : server.Requests())
     posted << QUrlQuery(QString::fromUtf8(request.body)).queryItemValue("frame");
@@ -237,11 +237,11 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
   }
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return window.findChild<QLineEdit*>("Text4")->text() ==
+        return window.findChild<QLineEdit*>("Text4")->toolTip() ==
                "forwarded 3, queued 0, 1 frames without a reception time not forwarded";
       },
       10'000))
-      << window.findChild<QLineEdit*>("Text4")->text().toStdString();
+      << window.findChild<QLineEdit*>("Text4")->toolTip().toStdString();
 }
 
 // Forwarding the frames of a file: the status line shows how far a long one
@@ -271,20 +271,20 @@ TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritt
   auto* status = window.findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() ==
+        return status->toolTip() ==
                "forwarded 2, queued 2, 2 not stored: No space left on device, last error: HTTP 500: "
                "{\"error\":\"refused\"}, 50 % of this file forwarded";
       },
       10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
   disk.Free();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() ==
+        return status->toolTip() ==
                "forwarded 2, queued 2, last error: HTTP 500: {\"error\":\"refused\"}, 50 % of this file forwarded";
       },
       10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
 }
 
 }  // namespace

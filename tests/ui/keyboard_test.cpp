@@ -210,10 +210,10 @@ TEST(Keyboard, ShortcutsRunTheirCommands) {
   TypedWindow w(4);
   w.window.activateWindow();
   w.Type(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip().toStdString(),
             w.dir.PathOf("pass.csv") + " has been written");
   w.Type(Qt::Key_T, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip().toStdString(),
             w.dir.PathOf("pass.tlm") + " has been written");
 
   int dialogs = 0;

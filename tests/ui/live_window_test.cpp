@@ -25,8 +25,10 @@
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
+#include "ui/control_names.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/record_plot.h"
 
 namespace zk5 {
 namespace {
@@ -117,7 +119,7 @@ class LiveWindow {
   bool WaitForCounter(const QString& text) {
     return QTest::qWaitFor([&] { return Counter() == text; }, 60'000);
   }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
   QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
   QScrollBar* Navigation() const { return window->findChild<QScrollBar*>("HScroll1"); }
@@ -164,6 +166,23 @@ TEST(LiveWindow, ShowsRecordsAsTheyArriveAndFollowsTheNewestOnlyWhenTheUserIsThe
   EXPECT_TRUE(w.Action("MnuOpenKissfile")->isEnabled());
   EXPECT_TRUE(w.Action("MnuConnectTnc")->isEnabled());
   EXPECT_EQ(w.window->Session().Store().RecordCount(), 9);
+}
+
+// A link that has brought no record yet shows none, and nothing of the load
+// before it.
+TEST(LiveWindow, ALinkWithoutRecordsSaysSoAndLeavesNothingOfTheLoadBefore) {
+  LiveWindow w;
+  const std::string pass = w.dir.Write("pass.kss", PassBytes(20, 1));
+  w.window->OpenCaptureFiles({QString::fromStdString(pass)});
+  ASSERT_EQ(w.Counter(), "#1 / 20");
+  const RecordPlot* plot = w.window->findChild<HistoryChart*>()->Plot();
+  ASSERT_NE(plot->yAxis->range(), QCPRange(0, 1));
+  w.Connect();
+  EXPECT_EQ(w.Counter(), "no records");
+  EXPECT_EQ(w.window->findChild<QLineEdit*>(ControlName("Text1", 1))->text(), "");
+  EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 1));
+  w.TncSends(PassBytes(2, 2));
+  EXPECT_TRUE(w.WaitForCounter("#2 / 2"));
 }
 
 TEST(LiveWindow, RecordsEveryFrameAndRemembersTheTnc) {

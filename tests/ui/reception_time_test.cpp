@@ -121,7 +121,7 @@ TEST(ReceptionTimeWindow, SatnogsExportOpensThroughTheFileMenu) {
   ASSERT_EQ(w.window.Session().Store().RecordCount(), 2);
   EXPECT_EQ(w.Box("Text2")->text(), "#1 / 2");
   EXPECT_EQ(w.TimeBox()->text(), "2026-12-13 01:00:00.000Z");
-  EXPECT_EQ(w.Box("Text4")->text().toStdString(), path + ": 1 duplicate dropped, 1 malformed line skipped");
+  EXPECT_EQ(w.Box("Text4")->toolTip().toStdString(), path + ": 1 duplicate dropped, 1 malformed line skipped");
 }
 
 TEST(ReceptionTimeWindow, CsvWithTimesIsWrittenBesideThePlainTable) {
@@ -130,7 +130,7 @@ TEST(ReceptionTimeWindow, CsvWithTimesIsWrittenBesideThePlainTable) {
   w.Open("MnuOpenKissfile", capture);
   w.window.findChild<QAction*>("WriteCSVFile")->trigger();
   w.window.findChild<QAction*>("WriteCSVFileWithTimes")->trigger();
-  EXPECT_EQ(w.Box("Text4")->text().toStdString(), w.dir.PathOf("timed_times.csv") + " has been written");
+  EXPECT_EQ(w.Box("Text4")->toolTip().toStdString(), w.dir.PathOf("timed_times.csv") + " has been written");
 
   auto lines = [](const std::string& path) {
     std::ifstream file(path, std::ios::binary);

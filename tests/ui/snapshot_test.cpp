@@ -92,7 +92,7 @@ class SnapshotWindow {
     window->LoadCaptureFiles(CaptureKind::kKiss);
   }
   void ClickSnapshotButton() { user::Click(window->findChild<QPushButton*>("Command1")); }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   // Waits until the status line no longer shows `text`.
   std::string StatusAfter(const std::string& text, int timeout_ms = 10'000) const {
     (void)QTest::qWaitFor([&] { return Status().toStdString() != text; }, timeout_ms);
