@@ -354,6 +354,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
 void MainWindow::SelectChannel(int channel) {
   charted_channels_ = {channel};
   ShowChartedChannels();
+  panel_->SetOptionChecked(channel, true);
 }
 
 void MainWindow::ToggleChartedChannel(int channel) {

@@ -222,13 +222,13 @@ TEST(MainWindow, SelectingAChannelHighlightsItAndNamesItOnTheChart) {
   user::Click(w.Option(3));  // clicking the ticked button again keeps it ticked
   EXPECT_TRUE(w.Option(3)->isChecked());
 
-  // A load selects the packet counter again, without ticking its button.
+  // A load selects the packet counter again, and its button is the ticked one.
   user::Click(w.Option(5));
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   EXPECT_EQ(w.ChartCaption(), "packet counter");
   EXPECT_EQ(w.ValueBackground(1), kYellow);
   EXPECT_EQ(w.ValueBackground(5), kWhite);
-  for (int c = 0; c < kChannelCount; ++c) EXPECT_FALSE(w.Option(c)->isChecked()) << c;
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Option(c)->isChecked(), c == 1) << c;
 }
 
 TEST(MainWindow, ALoadKeepsThePositionUnlessItFallsBeyondTheLastRecord) {
