@@ -124,6 +124,10 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
   return box;
 }
 
+std::string TooManyChannelsText() {
+  return "at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart";
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const QString& program_dir)
@@ -364,7 +368,7 @@ void MainWindow::ToggleChartedChannel(int channel) {
   } else if (charted_channels_.size() < HistoryChart::kMaxChannels) {
     charted_channels_.push_back(channel);
   } else {
-    ShowStatus("at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart");
+    ShowStatus(TooManyChannelsText());
   }
   ShowChartedChannels();
   // The click itself toggled the button; it shows whether the channel is charted.
@@ -374,8 +378,8 @@ void MainWindow::ToggleChartedChannel(int channel) {
 }
 
 // The frame's title and the highlight are the first channel's. The first
-// channel's option button stays as it is (a load selects a channel without
-// ticking it); those of the channels added to it are checked.
+// channel's option button stays as it is; those of the channels added to it
+// are checked. The refusal of a channel too many goes once there is room.
 void MainWindow::ShowChartedChannels() {
   selected_channel_ = charted_channels_.front();
   const QString name = panel_->NameText(selected_channel_);
@@ -385,6 +389,9 @@ void MainWindow::ShowChartedChannels() {
   for (auto added = charted_channels_.begin() + 1; added != charted_channels_.end(); ++added) {
     panel_->SetOptionChecked(*added, true);
   }
+  if (charted_channels_.size() < HistoryChart::kMaxChannels &&
+      status_line_->text().toStdString() == TooManyChannelsText())
+    ShowStatus({});
   ChartChannelHistory();
 }
 

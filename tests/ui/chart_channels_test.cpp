@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -173,6 +174,27 @@ TEST(ChartChannels, AFifthChannelIsRefused) {
   EXPECT_EQ(w.DrawnSeries(), 4);
   EXPECT_FALSE(w.Option(kZmYmCurrent)->isChecked());
   EXPECT_EQ(w.Status(), "at most 4 channels on the chart");
+}
+
+// The refusal stays only while it holds: whatever makes room for a channel
+// takes it off the status line.
+TEST(ChartChannels, TheRefusalGoesOnceThereIsRoom) {
+  const struct {
+    const char* name;
+    std::function<void(ChannelsWindow&)> make_room;
+  } cases[] = {
+      {"channel_taken_off", [](ChannelsWindow& w) { w.CtrlClick(kObcTemp); }},
+      {"plain_click", [](ChannelsWindow& w) { user::Click(w.Option(kDepVoltage)); }},
+      {"new_load", [](ChannelsWindow& w) { w.window.LoadCaptureFiles(CaptureKind::kKiss); }},
+  };
+  for (const auto& test : cases) {
+    ChannelsWindow w;
+    user::Click(w.Option(kSysVoltage));
+    for (int channel : {kDepVoltage, kObcTemp, kZpXpCurrent, kZmYmCurrent}) w.CtrlClick(channel);
+    ASSERT_EQ(w.Status(), "at most 4 channels on the chart") << test.name;
+    test.make_room(w);
+    EXPECT_NE(w.Status(), "at most 4 channels on the chart") << test.name;
+  }
 }
 
 TEST(ChartChannels, APlainClickReturnsToOneChannel) {
