@@ -580,7 +580,13 @@ void MainWindow::SetSnapshotHiddenControlsVisible(bool visible) {
   snapshot_button_->setVisible(visible && snapshot_settings_.button_shown);
 }
 
+// The snapshot's file is named after the capture; before any capture there
+// is neither a name nor anything worth saving.
 void MainWindow::SaveSnapshot() {
+  if (session_.InputPath().empty()) {
+    ShowStatus("nothing loaded: no snapshot saved");
+    return;
+  }
   SetSnapshotHiddenControlsVisible(false);
   QCoreApplication::processEvents();
   snapshot_canvas_ = centralWidget()->grab(QRect(QPoint(0, 0), snapshot_canvas_.size()));
