@@ -270,6 +270,7 @@ void MainWindow::BuildClientArea() {
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
+  snapshot_button_->setToolTip("Save a picture of the window (Ctrl+Shift+S)");
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
 
   status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
