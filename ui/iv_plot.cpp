@@ -32,8 +32,8 @@ const QColor kPointBlue(0, 0, 255);
 constexpr int kPointRadius = 2;
 constexpr int kVoltageGridStep = 100;  // mV
 constexpr QPoint kCurveIdPosition{350, 20};
-// The units of the axes: above the y-axis labels, and after the x-axis labels.
-constexpr QRect kCurrentUnitGeometry{192, 16, 31, 15};
+// The units of the axes: before the top y-axis labels, after the x-axis labels.
+constexpr QRect kCurrentUnitGeometry{160, 66, 31, 15};
 constexpr QRect kVoltageUnitGeometry{677, 306, 24, 15};
 const QString kNoExperimentData = "no experiment data in this record";
 // The y-axis labels stand this far right in their strip before moving to x 1.
@@ -119,7 +119,7 @@ IvPlot::IvPlot(QWidget* page, std::string decimal_separator)
   x_axis_->setObjectName("Picture3");
   x_axis_->move(216, 304);
 
-  UnitLabel("\u00B5A", kCurrentUnitGeometry, Qt::AlignRight | Qt::AlignBottom, page)->setObjectName("IvCurrentUnit");
+  UnitLabel("\u00B5A", kCurrentUnitGeometry, Qt::AlignRight | Qt::AlignTop, page)->setObjectName("IvCurrentUnit");
   UnitLabel("mV", kVoltageUnitGeometry, Qt::AlignLeft | Qt::AlignTop, page)->setObjectName("IvVoltageUnit");
 }
 
