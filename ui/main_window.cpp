@@ -144,6 +144,10 @@ Box* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QCo
   return box;
 }
 
+std::string TooManyChannelsText() {
+  return "at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart";
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const QString& program_dir)
@@ -309,6 +313,7 @@ void MainWindow::BuildClientArea() {
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
+  snapshot_button_->setToolTip("Save a picture of the window (Ctrl+Shift+S)");
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
   snapshot_button_->setAccessibleName("save snapshot");
 
@@ -407,6 +412,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
 void MainWindow::SelectChannel(int channel) {
   charted_channels_ = {channel};
   ShowChartedChannels();
+  panel_->SetOptionChecked(channel, true);
 }
 
 void MainWindow::ToggleChartedChannel(int channel) {
@@ -416,7 +422,7 @@ void MainWindow::ToggleChartedChannel(int channel) {
   } else if (charted_channels_.size() < HistoryChart::kMaxChannels) {
     charted_channels_.push_back(channel);
   } else {
-    ShowStatus("at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart");
+    ShowStatus(TooManyChannelsText());
   }
   ShowChartedChannels();
   // The click itself toggled the button; it shows whether the channel is charted.
@@ -426,8 +432,8 @@ void MainWindow::ToggleChartedChannel(int channel) {
 }
 
 // The frame's title and the highlight are the first channel's. The first
-// channel's option button stays as it is (a load selects a channel without
-// ticking it); those of the channels added to it are checked.
+// channel's option button stays as it is; those of the channels added to it
+// are checked. The refusal of a channel too many goes once there is room.
 void MainWindow::ShowChartedChannels() {
   selected_channel_ = charted_channels_.front();
   const QString name = panel_->NameText(selected_channel_);
@@ -437,6 +443,9 @@ void MainWindow::ShowChartedChannels() {
   for (auto added = charted_channels_.begin() + 1; added != charted_channels_.end(); ++added) {
     panel_->SetOptionChecked(*added, true);
   }
+  if (charted_channels_.size() < HistoryChart::kMaxChannels &&
+      status_line_->text().toStdString() == TooManyChannelsText())
+    ShowStatus({});
   ChartChannelHistory();
 }
 
@@ -639,7 +648,13 @@ void MainWindow::SetSnapshotHiddenControlsVisible(bool visible) {
   snapshot_button_->setVisible(visible && snapshot_settings_.button_shown);
 }
 
+// The snapshot's file is named after the capture; before any capture there
+// is neither a name nor anything worth saving.
 void MainWindow::SaveSnapshot() {
+  if (session_.InputPath().empty()) {
+    ShowStatus("nothing loaded: no snapshot saved");
+    return;
+  }
   SetSnapshotHiddenControlsVisible(false);
   QCoreApplication::processEvents();
   snapshot_canvas_ = centralWidget()->grab(QRect(QPoint(0, 0), snapshot_canvas_.size()));

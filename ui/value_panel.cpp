@@ -104,6 +104,8 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.value->setFont(font);
   row.value->setGeometry(QRect(origin + QPoint(g.value_x, -1), kValueBoxSize));
   row.value->setTextMargins(0, 0, 0, 0);
+  // The box shows the record's value: it can be selected and copied, not changed.
+  row.value->setReadOnly(true);
   SetBackground(row.value, kWhite);
   MakeSpokenBox(row.value, SpokenChannelName(channel));
 

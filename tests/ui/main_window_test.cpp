@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -198,6 +199,29 @@ TEST(MainWindow, LoadShowsTheFirstRecordAndChartsThePacketCounter) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A value box shows the record's value: typing into it changes nothing, yet
+// its text can still be selected and copied, and it keeps its colour.
+TEST(MainWindow, ValueBoxesCanBeCopiedButNotChanged) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  user::ShowForInput(w.window_);
+  const QString shown = w.Value(1);
+  QLineEdit* box = w.Find<QLineEdit>(ControlName("Text1", 1));
+  user::Click(box);
+  ASSERT_TRUE(box->hasFocus());
+  for (const Qt::Key key :
+       {Qt::Key_End, Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete}) {
+    user::Key(w.window_, key);
+  }
+  EXPECT_EQ(w.Value(1), shown);
+  user::Key(w.window_, Qt::Key_A, Qt::ControlModifier);
+  user::Key(w.window_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), shown);
+  EXPECT_EQ(w.ValueBackground(1), kYellow);
+  EXPECT_EQ(w.ValueBackground(2), kWhite);
+}
+
 TEST(MainWindow, NavigationShowsTheRecordAtItsPosition) {
   TempDir dir;
   Window w;
@@ -224,13 +248,13 @@ TEST(MainWindow, SelectingAChannelHighlightsItAndNamesItOnTheChart) {
   user::Click(w.Option(3));  // clicking the ticked button again keeps it ticked
   EXPECT_TRUE(w.Option(3)->isChecked());
 
-  // A load selects the packet counter again, without ticking its button.
+  // A load selects the packet counter again, and its button is the ticked one.
   user::Click(w.Option(5));
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   EXPECT_EQ(w.ChartCaption(), "packet counter");
   EXPECT_EQ(w.ValueBackground(1), kYellow);
   EXPECT_EQ(w.ValueBackground(5), kWhite);
-  for (int c = 0; c < kChannelCount; ++c) EXPECT_FALSE(w.Option(c)->isChecked()) << c;
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Option(c)->isChecked(), c == 1) << c;
 }
 
 TEST(MainWindow, ALoadKeepsThePositionUnlessItFallsBeyondTheLastRecord) {

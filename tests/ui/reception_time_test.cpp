@@ -190,6 +190,39 @@ TEST(ReceptionTimeWindow, RightClickOnTheChartSwitchesToATimeAxisAndBack) {
   }
 }
 
+// On the time axis as on the record axis, no label is drawn under the mode
+// check box "B" at the end of the axis, wherever the view is panned to.
+TEST(ReceptionTimeWindow, TimeLabelsKeepClearOfTheModeCheck) {
+  TimedWindow w;
+  const GeneratedCapture capture =
+      GenerateCapture({.housekeeping_frames = 300, .first_reception_ms = kFirstTime, .reception_step_ms = 20'000});
+  w.Open("MnuOpenKissfile", w.dir.Write("timed.kss", capture.file_bytes));
+  user::RightClick(w.Plot());
+  QMenu* menu = w.OpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  w.ChooseInMenu(menu, w.Chart().TimeAxisAction());
+  ASSERT_TRUE(w.Chart().ShowsTimeAxis());
+
+  const QWidget* check = w.window.findChild<QCheckBox*>("Check2");
+  const QRect covered(w.Plot()->mapFromParent(check->pos()), check->size());
+  user::Click(w.Plot());  // the chart takes the focus
+  int views = 0;
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left,
+                            Qt::Key_Left, Qt::Key_Left, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Left, Qt::Key_Left}) {
+    user::Key(w.window, key);
+    const QImage picture = w.Plot()->toPixmap().toImage();
+    const QColor background = picture.pixelColor(0, 0);
+    const QRect under_check = covered & picture.rect();
+    int ink = 0;
+    for (int y = under_check.top(); y <= under_check.bottom(); ++y) {
+      for (int x = under_check.left(); x <= under_check.right(); ++x) ink += picture.pixelColor(x, y) != background;
+    }
+    EXPECT_EQ(ink, 0) << "view " << views << ": " << w.Plot()->xAxis->range().lower << " .. "
+                      << w.Plot()->xAxis->range().upper;
+    ++views;
+  }
+}
+
 TEST(ReceptionTimeWindow, ChartMenuOpensFromTheKeyboard) {
   TimedWindow w;
   w.Open("MnuOpenKissfile", PartlyTimedCapture(w.dir));

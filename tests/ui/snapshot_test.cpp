@@ -217,6 +217,15 @@ TEST(SaveSnapshot, UnwritableFolderIsReportedAndNothingConverted) {
   EXPECT_TRUE(w.window->findChild<QCheckBox*>("Check1")->isVisible());
 }
 
+TEST(SaveSnapshot, NothingLoadedIsSaidAndNoFileWritten) {
+  SnapshotWindow w(kConverts);
+  w.ClickSnapshotButton();
+  EXPECT_EQ(w.Status(), "nothing loaded: no snapshot saved");
+  QThread::msleep(100);
+  EXPECT_TRUE(std::filesystem::is_empty(w.SnapDir()));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("converter.log"))));
+}
+
 TEST(SaveSnapshot, ConfigurationCanHideTheButton) {
   TempDir dir;
   dir.Write("conf.ini", "SCREENSHOT=no\n");
