@@ -20,6 +20,7 @@
 #include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
 #include "ui/forwarding_dialog.h"
@@ -242,6 +243,47 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
       },
       10'000))
       << window.findChild<QLineEdit*>("Text4")->text().toStdString();
+}
+
+// The frames without a time that the status line counts are those of the
+// file being forwarded, not of the files forwarded before it.
+TEST(ForwardingWindow, FramesWithoutATimeAreCountedForTheFileForwarded) {
+  HttpServer server({fixtures::HttpAnswer{201}});
+  TempDir dir;
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  const std::vector<std::vector<std::uint8_t>> frames = GenerateCapture({.housekeeping_frames = 2}).frames;
+  std::string partly_timed;
+  std::string timed;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    if (f != 0) AppendKissTimestamp(1'797'123'723'456, partly_timed);
+    partly_timed += KissFrame(frames[f]);
+    AppendKissTimestamp(1'797'123'723'456, timed);
+    timed += KissFrame(frames[f]);
+  }
+  QString chosen = QString::fromStdString(dir.Write("partly_timed.kss", partly_timed));
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  user::ShowForInput(window);
+  window.SetFileChooser([&](CaptureKind) { return QStringList{chosen}; });
+  auto* live_menu = window.findChild<QMenu*>("MnuLive");
+  auto* forward_file = window.findChild<QAction*>("MnuForwardFile");
+  auto* status = window.findChild<QLineEdit*>("Text4");
+
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return status->text() == "forwarded 3, queued 0, 1 frames without a reception time not forwarded"; },
+      10'000))
+      << status->text().toStdString();
+
+  chosen = QString::fromStdString(dir.Write("timed.kss", timed));
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "forwarded 7, queued 0"; }, 10'000))
+      << status->text().toStdString();
 }
 
 // Forwarding the frames of a file: the status line shows how far a long one
