@@ -147,6 +147,10 @@ MainWindow::MainWindow(const QString& program_dir)
   connect(file_forwarding_, &FileForwarding::StatusChanged, this,
           [this](const QString& text) { status_line_->setText(text); });
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(live_, &LiveReception::LiveStateChanged, this, [this](const QString& state, const QString& full_text) {
+    ShowLiveState(live_state_, record_time_, record_counter_, status_line_, state);
+    live_state_->setToolTip(full_text);
+  });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
@@ -274,6 +278,9 @@ void MainWindow::BuildClientArea() {
   record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
   record_time_->setVisible(false);
+  live_state_ = MakeBottomText(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  live_state_->setAccessibleName("live state");
+  live_state_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
@@ -402,7 +409,7 @@ void MainWindow::ShowCurrentRecord() {
   const TelemetryRecord* shown = record ? &*record : nullptr;
   ShowRecordCounter(record_counter_, status_line_,
                     QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
+  ShowRecordTime(record_time_, record_counter_, live_state_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
 }

@@ -155,6 +155,30 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   EXPECT_EQ(posted, expected);
 }
 
+// The live-state box counts the frames down as the server takes them, and
+// its tooltip drops the last error once a frame has been taken after it.
+TEST(ForwardingWindow, TheLiveStateBoxCountsTheFramesDownAsTheServerTakesThem) {
+  HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  ForwardingStation w(station);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QStringList shown;
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 2, .seed = 16}).file_bytes));
+
+  const QString failed = w.Connected() + "; forwarded 0, queued 4, last error: HTTP 500: {\"error\":\"refused\"}";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->toolTip() == failed; }, 10'000))
+      << live_state->toolTip().toStdString();
+  EXPECT_EQ(live_state->text(), "connected; forwarded 0, queued 4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected; forwarded 4, queued 0"; }, 10'000))
+      << live_state->text().toStdString();
+  EXPECT_EQ(live_state->toolTip(), w.Connected() + "; forwarded 4, queued 0");
+  const QStringList counted_down{"connected; forwarded 1, queued 3", "connected; forwarded 2, queued 2",
+                                 "connected; forwarded 3, queued 1", "connected; forwarded 4, queued 0"};
+  EXPECT_EQ(shown.mid(shown.size() - 4), counted_down) << shown.join(" | ").toStdString();
+}
+
 // The queue counts every frame as it arrives, while the first post is still
 // out, and counts down as the server takes them.
 TEST(ForwardingWindow, TheStatusLineCountsTheQueuedFramesAsTheyArrive) {

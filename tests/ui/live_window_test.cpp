@@ -205,6 +205,60 @@ TEST(LiveWindow, ATncRestartNeedsNoClickAndAFrameItCutOffIsDropped) {
   EXPECT_EQ(w.window->KissFrameLog().Lengths().size(), 2u + 1u + 6u);  // the cut frame is not among them
 }
 
+// The live-state box beside the status line shows the link as it is, whatever
+// message the status line shows meanwhile; its tooltip has the whole text.
+TEST(LiveWindow, TheLiveStateBoxShowsTheLinkWhateverTheStatusLineSays) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QStringList shown;
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  EXPECT_FALSE(live_state->isVisible());
+
+  w.Connect();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected"; }, 10'000));
+  EXPECT_EQ(shown, QStringList({"connecting", "connected"}));
+  EXPECT_TRUE(live_state->isVisible());
+  EXPECT_EQ(live_state->toolTip(), "Connected to " + w.where);
+  const QRect status_line = w.window->findChild<QLineEdit*>("Text4")->geometry();
+  EXPECT_LT(status_line.right(), live_state->geometry().left());
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("Text2")->geometry().left());
+
+  w.TncSends(PassBytes(2, 21));
+  ASSERT_TRUE(w.WaitForCounter("#2 / 2"));
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("TextTime")->geometry().left());
+  user::Key(*w.window, Qt::Key_T, Qt::ControlModifier);  // Write TLM File
+  EXPECT_TRUE(w.Status().endsWith("has been written")) << w.Status().toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+
+  w.TncRestarts();
+  EXPECT_TRUE(shown.contains("retrying in 1 s")) << shown.join(" | ").toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  EXPECT_EQ(live_state->text(), "disconnected");
+  EXPECT_EQ(live_state->toolTip(), "Disconnected");
+}
+
+// A TNC that refuses the link: the box counts the pause before the next try.
+TEST(LiveWindow, TheLiveStateBoxSaysWhenTheNextTryComes) {
+  LiveWindow w;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  w.window->SetTncChooser([port](const TncAddress&, const QString&) {
+    TncAddress address;
+    address.port = port;
+    return std::optional<TncAddress>(address);
+  });
+  user::ShowForInput(*w.window);
+  w.ChooseInLiveMenu("MnuConnectTnc");
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 1 s"; }, 10'000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 2 s"; }, 10'000));
+  EXPECT_EQ(live_state->toolTip(), QString("127.0.0.1:%1: connection refused, retrying in 2 s").arg(port));
+}
+
 TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
   LiveWindow w;
   w.dir.Write("captures", "a file where the folder should be");
