@@ -282,9 +282,9 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
   w.Connect();
-  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   w.TncSends(PassBytes(5, 14));
   ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording +
                               " held up (No space left on device): frames wait in memory)"))
       << w.Status().toStdString();
@@ -299,6 +299,23 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   std::vector<char> buffer;
   ASSERT_TRUE(ReadKissCapture(recording.toStdString(), reloaded, quiet, buffer));
   fixtures::ExpectSameRecords(reloaded, w.window->Session().Store());
+}
+
+// A run that receives nothing leaves no recording; the first frame makes it.
+TEST(LiveWindow, AConnectThatReceivesNothingLeavesNoRecording) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  w.Connect();
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  ASSERT_TRUE(w.WaitForStatus("Disconnected"));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+
+  w.Connect();
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+  const std::string pass = PassBytes(1, 22);
+  w.TncSends(pass);
+  EXPECT_TRUE(w.WaitForRecordingOf(pass.substr(pass.size() - 40)));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), w.window->Session().InputPath());
 }
 
 TEST(LiveWindow, EndOfARunSaysWhatWasNotRecorded) {
