@@ -223,17 +223,23 @@ TEST(ForwardingWindow, TheStatusLineSaysFramesTheQueueCannotStore) {
 namespace zk5 {
 namespace {
 
+// A station that forwards files to `server`, its queue in `dir`/data and
+// live runs not forwarded; false when conf.ini could not be written.
+bool ForwardFilesTo(const HttpServer& server, TempDir& dir) {
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  return WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station}));
+}
+
 // "Forward Frames of This File": the satellite's frames of the timestamped
 // capture loaded last reach the server in order, each with its own time;
 // frames without a time are counted, not sent.
 TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
   HttpServer server({fixtures::HttpAnswer{201}});
   TempDir dir;
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
 
   const GeneratedCapture pass =
       GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
@@ -274,11 +280,7 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
 TEST(ForwardingWindow, FramesWithoutATimeAreCountedForTheFileForwarded) {
   HttpServer server({fixtures::HttpAnswer{201}});
   TempDir dir;
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
   const std::vector<std::vector<std::uint8_t>> frames = GenerateCapture({.housekeeping_frames = 2}).frames;
   std::string partly_timed;
   std::string timed;
@@ -317,11 +319,7 @@ TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritt
   peers::SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   HttpServer server({HttpAnswer{201, 400}, HttpAnswer{201, 400}, HttpAnswer{500}});
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
   std::string bytes;
   for (const auto& frame : GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1}).frames) {
     AppendKissTimestamp(1'797'123'723'456, bytes);
