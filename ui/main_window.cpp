@@ -170,6 +170,10 @@ MainWindow::MainWindow(const QString& program_dir)
   file_forwarding_ = new FileForwarding(this);
   connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
+  connect(live_, &LiveReception::LiveStateChanged, this, [this](const QString& state, const QString& full_text) {
+    ShowLiveState(live_state_, record_time_, record_counter_, status_line_, state);
+    live_state_->setToolTip(full_text);
+  });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
@@ -329,6 +333,9 @@ void MainWindow::BuildClientArea() {
   record_time_->setToolTip("reception time (UTC)");
   record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
+  live_state_ = MakeBottomText<QLineEdit>(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  live_state_->setAccessibleName("live state");
+  live_state_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
@@ -464,7 +471,7 @@ void MainWindow::ShowCurrentRecord() {
   const TelemetryRecord* shown = record ? &*record : nullptr;
   ShowRecordCounter(record_counter_, status_line_, RecordCounterText(CurrentRecord(), session_.Store().RecordCount()));
   SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
+  ShowRecordTime(record_time_, record_counter_, live_state_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
 }

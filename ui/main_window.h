@@ -170,6 +170,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   StatusLine* status_line_ = nullptr;
   QLineEdit* record_counter_ = nullptr;
   QLineEdit* record_time_ = nullptr;
+  QLineEdit* live_state_ = nullptr;  // the link and the forwarding of a live run
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;

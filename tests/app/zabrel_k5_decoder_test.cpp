@@ -273,12 +273,11 @@ TEST(WindowProgram, ConnectsToDirewolfAndDecodesThePassAsItArrives) {
     connected = WaitFor([&] { return std::filesystem::exists(dir.PathOf("captures")); }, 8'000);
   }
   ASSERT_TRUE(connected);
-  std::string recording;
-  ASSERT_TRUE(WaitFor([&] {
+  std::string recording;  // made with the first frame
+  direwolf.Play(audio, [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("captures"))) recording = entry.path();
-    return !recording.empty();
-  }));
-  direwolf.Play(audio, fixtures::RecordingHolds(recording, frames.size()));
+    return !recording.empty() && fixtures::RecordingHolds(recording, frames.size())();
+  });
 
   // The window's table of what arrived is the table of its recording.
   window.Focus();

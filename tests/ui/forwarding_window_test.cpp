@@ -20,6 +20,7 @@
 #include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
 #include "ui/forwarding_dialog.h"
@@ -154,6 +155,30 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   EXPECT_EQ(posted, expected);
 }
 
+// The live-state box counts the frames down as the server takes them, and
+// its tooltip drops the last error once a frame has been taken after it.
+TEST(ForwardingWindow, TheLiveStateBoxCountsTheFramesDownAsTheServerTakesThem) {
+  HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  ForwardingStation w(station);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QStringList shown;
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 2, .seed = 16}).file_bytes));
+
+  const QString failed = w.Connected() + "; forwarded 0, queued 4, last error: HTTP 500: {\"error\":\"refused\"}";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->toolTip() == failed; }, 10'000))
+      << live_state->toolTip().toStdString();
+  EXPECT_EQ(live_state->text(), "connected; forwarded 0, queued 4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected; forwarded 4, queued 0"; }, 10'000))
+      << live_state->text().toStdString();
+  EXPECT_EQ(live_state->toolTip(), w.Connected() + "; forwarded 4, queued 0");
+  const QStringList counted_down{"connected; forwarded 1, queued 3", "connected; forwarded 2, queued 2",
+                                 "connected; forwarded 3, queued 1", "connected; forwarded 4, queued 0"};
+  EXPECT_EQ(shown.mid(shown.size() - 4), counted_down) << shown.join(" | ").toStdString();
+}
+
 // The queue counts every frame as it arrives, while the first post is still
 // out, and counts down as the server takes them.
 TEST(ForwardingWindow, TheStatusLineCountsTheQueuedFramesAsTheyArrive) {
@@ -198,17 +223,23 @@ TEST(ForwardingWindow, TheStatusLineSaysFramesTheQueueCannotStore) {
 namespace zk5 {
 namespace {
 
+// A station that forwards files to `server`, its queue in `dir`/data and
+// live runs not forwarded; false when conf.ini could not be written.
+bool ForwardFilesTo(const HttpServer& server, TempDir& dir) {
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  return WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station}));
+}
+
 // "Forward Frames of This File": the satellite's frames of the timestamped
 // capture loaded last reach the server in order, each with its own time;
 // frames without a time are counted, not sent.
 TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
   HttpServer server({fixtures::HttpAnswer{201}});
   TempDir dir;
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
 
   const GeneratedCapture pass =
       GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
@@ -244,6 +275,43 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
       << window.findChild<QLineEdit*>("Text4")->toolTip().toStdString();
 }
 
+// The frames without a time that the status line counts are those of the
+// file being forwarded, not of the files forwarded before it.
+TEST(ForwardingWindow, FramesWithoutATimeAreCountedForTheFileForwarded) {
+  HttpServer server({fixtures::HttpAnswer{201}});
+  TempDir dir;
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
+  const std::vector<std::vector<std::uint8_t>> frames = GenerateCapture({.housekeeping_frames = 2}).frames;
+  std::string partly_timed;
+  std::string timed;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    if (f != 0) AppendKissTimestamp(1'797'123'723'456, partly_timed);
+    partly_timed += KissFrame(frames[f]);
+    AppendKissTimestamp(1'797'123'723'456, timed);
+    timed += KissFrame(frames[f]);
+  }
+  QString chosen = QString::fromStdString(dir.Write("partly_timed.kss", partly_timed));
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  user::ShowForInput(window);
+  window.SetFileChooser([&](CaptureKind) { return QStringList{chosen}; });
+  auto* live_menu = window.findChild<QMenu*>("MnuLive");
+  auto* forward_file = window.findChild<QAction*>("MnuForwardFile");
+  auto* status = window.findChild<QLineEdit*>("Text4");
+
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return status->text() == "forwarded 3, queued 0, 1 frames without a reception time not forwarded"; },
+      10'000))
+      << status->text().toStdString();
+
+  chosen = QString::fromStdString(dir.Write("timed.kss", timed));
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "forwarded 7, queued 0"; }, 10'000))
+      << status->text().toStdString();
+}
+
 // Forwarding the frames of a file: the status line shows how far a long one
 // has come; a queue on a full disk is said, and so is the room coming back.
 TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritten) {
@@ -251,11 +319,7 @@ TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritt
   peers::SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   HttpServer server({HttpAnswer{201, 400}, HttpAnswer{201, 400}, HttpAnswer{500}});
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
   std::string bytes;
   for (const auto& frame : GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1}).frames) {
     AppendKissTimestamp(1'797'123'723'456, bytes);

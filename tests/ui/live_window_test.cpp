@@ -224,6 +224,60 @@ TEST(LiveWindow, ATncRestartNeedsNoClickAndAFrameItCutOffIsDropped) {
   EXPECT_EQ(w.window->KissFrameLog().Lengths().size(), 2u + 1u + 6u);  // the cut frame is not among them
 }
 
+// The live-state box beside the status line shows the link as it is, whatever
+// message the status line shows meanwhile; its tooltip has the whole text.
+TEST(LiveWindow, TheLiveStateBoxShowsTheLinkWhateverTheStatusLineSays) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QStringList shown;
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  EXPECT_FALSE(live_state->isVisible());
+
+  w.Connect();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected"; }, 10'000));
+  EXPECT_EQ(shown, QStringList({"connecting", "connected"}));
+  EXPECT_TRUE(live_state->isVisible());
+  EXPECT_EQ(live_state->toolTip(), "Connected to " + w.where);
+  const QRect status_line = w.window->findChild<QLineEdit*>("Text4")->geometry();
+  EXPECT_LT(status_line.right(), live_state->geometry().left());
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("Text2")->geometry().left());
+
+  w.TncSends(PassBytes(2, 21));
+  ASSERT_TRUE(w.WaitForCounter("#2 / 2"));
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("TextTime")->geometry().left());
+  user::Key(*w.window, Qt::Key_T, Qt::ControlModifier);  // Write TLM File
+  EXPECT_TRUE(w.Status().endsWith("has been written")) << w.Status().toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+
+  w.TncRestarts();
+  EXPECT_TRUE(shown.contains("retrying in 1 s")) << shown.join(" | ").toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  EXPECT_EQ(live_state->text(), "disconnected");
+  EXPECT_EQ(live_state->toolTip(), "Disconnected");
+}
+
+// A TNC that refuses the link: the box counts the pause before the next try.
+TEST(LiveWindow, TheLiveStateBoxSaysWhenTheNextTryComes) {
+  LiveWindow w;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  w.window->SetTncChooser([port](const TncAddress&, const QString&) {
+    TncAddress address;
+    address.port = port;
+    return std::optional<TncAddress>(address);
+  });
+  user::ShowForInput(*w.window);
+  w.ChooseInLiveMenu("MnuConnectTnc");
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 1 s"; }, 10'000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 2 s"; }, 10'000));
+  EXPECT_EQ(live_state->toolTip(), QString("127.0.0.1:%1: connection refused, retrying in 2 s").arg(port));
+}
+
 TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
   LiveWindow w;
   w.dir.Write("captures", "a file where the folder should be");
@@ -247,9 +301,9 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
   w.Connect();
-  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   w.TncSends(PassBytes(5, 14));
   ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording +
                               " held up (No space left on device): frames wait in memory)"))
       << w.Status().toStdString();
@@ -264,6 +318,23 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   std::vector<char> buffer;
   ASSERT_TRUE(ReadKissCapture(recording.toStdString(), reloaded, quiet, buffer));
   fixtures::ExpectSameRecords(reloaded, w.window->Session().Store());
+}
+
+// A run that receives nothing leaves no recording; the first frame makes it.
+TEST(LiveWindow, AConnectThatReceivesNothingLeavesNoRecording) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  w.Connect();
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  ASSERT_TRUE(w.WaitForStatus("Disconnected"));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+
+  w.Connect();
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+  const std::string pass = PassBytes(1, 22);
+  w.TncSends(pass);
+  EXPECT_TRUE(w.WaitForRecordingOf(pass.substr(pass.size() - 40)));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), w.window->Session().InputPath());
 }
 
 TEST(LiveWindow, EndOfARunSaysWhatWasNotRecorded) {
