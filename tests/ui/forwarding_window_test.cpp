@@ -161,9 +161,9 @@ TEST(ForwardingWindow, TheLiveStateBoxCountsTheFramesDownAsTheServerTakesThem) {
   HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
   SidsSettings station = kStation;
   station.url = server.Url().toStdString();
+  QStringList shown;  // outlives the window, whose disconnect at the end still writes the box
   ForwardingStation w(station);
   auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
-  QStringList shown;
   QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
   w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 2, .seed = 16}).file_bytes));
 

@@ -158,7 +158,7 @@ TEST(Keyboard, CtrlGGoesToTheRecordNumberOrTimeTyped) {
     user::Key(*dialog, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.window.findChild<QWidget*>("GoToRecord") == nullptr; }, 2000));
     EXPECT_EQ(w.Counter(), step.counter);
-    if (step.status != nullptr) EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text(), step.status);
+    if (step.status != nullptr) EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip(), step.status);
   }
 
   // Escape leaves the record as it was.
