@@ -28,7 +28,7 @@ constexpr int kBusyTimeoutMs = 3000;
 // is one walk along it and a time range one stretch of it. Stations and
 // sources are named once, in tables of their own.
 constexpr std::string_view kSchema = R"(
-PRAGMA page_size = 16384;
+PRAGMA page_size = 65536;
 PRAGMA journal_mode = WAL;
 BEGIN IMMEDIATE;
 CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
@@ -404,6 +404,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveError& er
 }
 
 Archive::~Archive() = default;
+
+void Archive::WaitWhenLocked(int milliseconds) { sqlite3_busy_timeout(db_.Handle(), milliseconds); }
 
 // A new file gets the tables; any other must carry this program's
 // application id, and the WAL mode is kept up.

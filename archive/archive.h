@@ -157,6 +157,10 @@ class Archive {
   ArchiveError ReadRange(std::int64_t from_ms, std::int64_t to_ms, RecordStore& store);
   ArchiveError ReadPasses(std::span<const Pass> passes, RecordStore& store);
 
+  // How long a write waits for another program's to end before the archive
+  // counts as locked (3 s unless set).
+  void WaitWhenLocked(int milliseconds);
+
   ~Archive();
 
  private:
