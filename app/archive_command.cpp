@@ -39,9 +39,9 @@ std::string Joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::unique_ptr<Archive> OpenArchive(const std::string& path) {
+std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveOpening opening) {
   ArchiveError error;
-  std::unique_ptr<Archive> archive = Archive::Open(path, error);
+  std::unique_ptr<Archive> archive = Archive::Open(path, error, opening);
   if (!archive) PrintMessage("the archive " + path + " " + ArchiveErrorText(error));
   return archive;
 }

@@ -12,9 +12,10 @@
 
 namespace zk5 {
 
-// The archive of `path` (made when missing), or nullptr after saying why it
-// cannot be opened.
-std::unique_ptr<Archive> OpenArchive(const std::string& path);
+// The archive of `path` (made when missing if `opening` allows it), or
+// nullptr after saying why it cannot be opened.
+std::unique_ptr<Archive> OpenArchive(const std::string& path,
+                                     ArchiveOpening opening = ArchiveOpening::kCreateWhenMissing);
 
 // "<path> is locked by another program writing it: nothing of FILE added",
 // on standard error; `what` names what was not added.

@@ -24,7 +24,7 @@ struct Options {
   CaptureKind kind = CaptureKind::kKiss;
   std::vector<std::string> files;
 
-  std::string archive_path;  // empty: no archive
+  std::string archive_path;             // empty: no archive
   std::optional<std::int64_t> from_ms;  // the archive's frames from and to these times (both included)
   std::optional<std::int64_t> to_ms;
   bool passes = false;  // the archive's pass list instead of its records

@@ -10,10 +10,10 @@
 #include "app/influx_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
+#include "archive/live_archiving.h"
 #include "export/live_json_lines.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
-#include "archive/live_archiving.h"
 #include "settings/archive_station_setting.h"
 #include "settings/conf_ini_path.h"
 #include "settings/forwarding_settings.h"
@@ -31,9 +31,7 @@ class RunArchiving {
         archiving_(*archive_, ArchiveStationFrom(ReadConfigurationFile(ConfIniBesideProgram())),
                    "live run " + FormatUtcTime(QDateTime::currentMSecsSinceEpoch())) {}
 
-  void Add(std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
-    Said(archiving_.Add(ax25, received_ms));
-  }
+  void Add(std::span<const std::uint8_t> ax25, std::int64_t received_ms) { Said(archiving_.Add(ax25, received_ms)); }
 
   // Writes what waits; false, after saying so, when frames are left out.
   bool Finish() {
@@ -41,8 +39,7 @@ class RunArchiving {
     const ImportCounts& counts = archiving_.Counts();
     PrintMessage("the archive " + path_ + ": " + ImportCountsText(counts));
     if (archiving_.Waiting() == 0) return true;
-    PrintMessage("the archive " + path_ + ": " + std::to_string(archiving_.Waiting()) +
-                 " frames could not be added");
+    PrintMessage("the archive " + path_ + ": " + std::to_string(archiving_.Waiting()) + " frames could not be added");
     return false;
   }
 

@@ -119,10 +119,9 @@ int LimitsUsageError(const QCommandLineParser& parser, const Options& options) {
 
 int TlmRecordUsageError(const QCommandLineParser& parser, const Options& options, const RecordStore& store,
                         const QString& holder) {
-  return UsageError(parser, QString("--record %1 names no record: %2 %3")
-                                .arg(options.tlm_record)
-                                .arg(holder)
-                                .arg(store.RecordCount()));
+  return UsageError(
+      parser,
+      QString("--record %1 names no record: %2 %3").arg(options.tlm_record).arg(holder).arg(store.RecordCount()));
 }
 
 // The archive's frames (all, or those of --from and --to) decoded as one
@@ -132,25 +131,24 @@ int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
     return UsageError(parser, *problem);
   std::optional<LimitsTable> limits;
   if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
-  const std::unique_ptr<Archive> archive = OpenArchive(options.archive_path);
+  const std::unique_ptr<Archive> archive = OpenArchive(options.archive_path, ArchiveOpening::kExisting);
   if (!archive) return kExitFailure;
   if (options.passes) return WritePassList(*archive, options.archive_path);
   RecordStore store;
-  const ArchiveError error =
-      options.from_ms || options.to_ms
-          ? archive->ReadRange(options.from_ms.value_or(kEarliestReceptionMs),
-                               options.to_ms.value_or(kLatestReceptionMs), store)
-          : archive->ReadAll(store);
+  const ArchiveError error = options.from_ms || options.to_ms
+                                 ? archive->ReadRange(options.from_ms.value_or(kEarliestReceptionMs),
+                                                      options.to_ms.value_or(kLatestReceptionMs), store)
+                                 : archive->ReadAll(store);
   if (error) {
     PrintMessage("the archive " + options.archive_path + " " + ArchiveErrorText(error));
     return kExitFailure;
   }
   if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record))
     return TlmRecordUsageError(parser, options, store, "the archive holds");
-  const int status =
-      WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive", limits ? &*limits : nullptr)
-          ? kExitOk
-          : kExitFailure;
+  const int status = WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive",
+                                  limits ? &*limits : nullptr)
+                         ? kExitOk
+                         : kExitFailure;
   if (limits) ReportOutOfLimits(*limits, store);
   PrintMessage(std::to_string(store.RecordCount()) + " records from the archive " + options.archive_path);
   return status;

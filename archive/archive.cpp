@@ -390,9 +390,9 @@ class ArchiveImport {
   ContentHash hash_;
 };
 
-std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveError& error) {
+std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveError& error, ArchiveOpening opening) {
   SqliteDatabase db;
-  if (db.Open(path) != SQLITE_OK) {
+  if (db.Open(path, opening == ArchiveOpening::kCreateWhenMissing) != SQLITE_OK) {
     error = {ArchiveProblem::kUnopened, db.ErrorText()};
     return nullptr;
   }

@@ -122,11 +122,14 @@ struct TimedFrame {
 
 class ArchiveImport;
 
+enum class ArchiveOpening { kCreateWhenMissing, kExisting };
+
 class Archive {
  public:
-  // Opens the archive in `path`, making a new one when the file is missing
-  // or empty.
-  static std::unique_ptr<Archive> Open(const std::string& path, ArchiveError& error);
+  // Opens the archive in `path`, making a new one when the file is empty,
+  // or missing and `opening` allows it.
+  static std::unique_ptr<Archive> Open(const std::string& path, ArchiveError& error,
+                                       ArchiveOpening opening = ArchiveOpening::kCreateWhenMissing);
 
   // Imports, one transaction each; a file that cannot be opened adds nothing
   // (kUnopened). The station is the one that heard the frames ("" unknown).
@@ -165,6 +168,7 @@ class Archive {
 
  private:
   friend class ArchiveImport;
+
   explicit Archive(SqliteDatabase db) : db_(std::move(db)) {}
 
   ArchiveError Setup();

@@ -24,8 +24,9 @@ std::span<const std::uint8_t> SqliteStatement::Blob(int column) const {
   return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
-int SqliteDatabase::Open(const std::string& path) {
-  return sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+int SqliteDatabase::Open(const std::string& path, bool create) {
+  return sqlite3_open_v2(path.c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 
 int SqliteDatabase::Execute(std::string_view sql) {

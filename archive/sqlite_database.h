@@ -60,9 +60,9 @@ class SqliteDatabase {
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-  // Opens the file for reading and writing, creating it when missing; the
-  // result code.
-  int Open(const std::string& path);
+  // Opens the file for reading and writing, creating it when missing if
+  // `create`; the result code.
+  int Open(const std::string& path, bool create);
   sqlite3* Handle() const { return db_; }
 
   // Runs statements without results; the result code.
