@@ -95,7 +95,7 @@ int WritePassList(Archive& archive, const std::string& path) {
     PrintMessage("the pass list could not be written to standard output");
     return kExitFailure;
   }
-  PrintMessage(std::to_string(passes.size()) + " passes in " + path);
+  PrintMessage(std::to_string(passes.size()) + (passes.size() == 1 ? " pass in " : " passes in ") + path);
   return kExitOk;
 }
 

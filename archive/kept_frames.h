@@ -9,15 +9,16 @@
 //
 // Only kept frames of the last kDuplicateWindowMs can leave a frame out, so
 // only those are remembered: the memory stays that of ten minutes of frames
-// however long the archive.
+// however long the archive. They lie in the order they were kept, their
+// bytes one after the other, and a hash table of their places finds a
+// frame's equal with one hash of its bytes.
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace zk5 {
 
@@ -28,21 +29,28 @@ class KeptFrames {
   std::optional<int> Repeated(std::span<const std::uint8_t> bytes, std::int64_t received_ms, int tag);
 
  private:
-  struct KeptAt {
+  struct Kept {
     std::int64_t received_ms;
-    const std::string* bytes;  // the key of its entry, which lives at least as long
-  };
-  // Eight bytes a step: a frame's hash costs a few nanoseconds, a third of
-  // the standard library's byte-wise one.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view bytes) const;
+    std::uint64_t hash;
+    std::size_t offset;  // of its bytes in bytes_
+    std::size_t length;
+    int tag;
   };
 
+  static std::uint64_t Hash(std::span<const std::uint8_t> bytes);
   void ForgetBefore(std::int64_t received_ms);
+  bool Equal(const Kept& kept, std::uint64_t hash, std::span<const std::uint8_t> bytes) const;
+  void Rebuild();
 
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> kept_;  // bytes -> tag
-  std::deque<KeptAt> order_;                                          // the kept frames still remembered, oldest first
+  std::deque<Kept> window_;         // the kept frames remembered, oldest first
+  std::uint64_t first_number_ = 0;  // the number of window_.front() among all frames kept
+  std::string bytes_;               // their bytes, from bytes_start_ on
+  std::size_t bytes_start_ = 0;
+  // Open addressing, linear probing: 0 an empty slot, else the number of a
+  // kept frame + 1. A slot of a frame forgotten since stays taken until the
+  // table is rebuilt, so that no probe stops short at it.
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(64, 0);
+  std::size_t taken_slots_ = 0;
 };
 
 }  // namespace zk5
