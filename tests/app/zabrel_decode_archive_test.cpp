@@ -246,7 +246,7 @@ TEST(ArchiveCommand, KilledImportLeavesTheArchiveWithAllOrNothingOfIt) {
     ASSERT_TRUE(process.waitForStarted());
     QTest::qWait(after_ms);
     const bool running = process.state() == QProcess::Running;
-    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    process.kill();  // SIGKILL
     process.waitForFinished();
     killed_midway = killed_midway || running;
     const int records = RecordsIn(db.toStdString());
