@@ -27,6 +27,9 @@
 // decodes: a housekeeping frame begins a record with its time, an experiment
 // frame writes into the latest record.
 //
+// An Archive is one connection to the file, for one thread at a time; any
+// number of programs (or connections) may use the file at once.
+//
 // Each import is one transaction: a kill or a full disk in its middle leaves
 // the archive as it was before, or with the whole import. The file is kept in
 // SQLite's write-ahead log mode, so an archive being written can be read at
