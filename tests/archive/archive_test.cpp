@@ -262,6 +262,17 @@ TEST(Archive, PassesWithTheirStationsAndSources) {
   ASSERT_FALSE(archive->ReadPasses(std::span(passes).subspan(1), second));
   EXPECT_EQ(fixtures::ReceptionTimes(second), (std::vector<std::int64_t>{kStart + 40 * kMinute}));
   EXPECT_EQ(archive->NewestSatnogsDbTime(), kStart + 42 * kMinute);
+
+  // A page's frames from another callsign, or without a plausible time, are
+  // not the satellite's: left out, as an export's are.
+  std::string foreign(Frames()[4].begin(), Frames()[4].end());
+  foreign[7] = static_cast<char>('X' << 1);
+  const std::string own(Frames()[4].begin(), Frames()[4].end());
+  const SatnogsDbFrame page[] = {{foreign, kStart + 50 * kMinute, "bob", 9}, {own, 0, "bob", 9}};
+  ImportCounts none;
+  ASSERT_FALSE(archive->AddSatnogsDbPage(page, none));
+  EXPECT_EQ(none.added + none.already_there, 0);
+  EXPECT_EQ(archive->NewestSatnogsDbTime(), kStart + 42 * kMinute);
 }
 
 // Frames without a time are kept whole, in file order, after the timed
