@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/quoted_text.h"
+#include "core/reception_time.h"
 
 namespace zk5 {
 namespace {
@@ -12,6 +13,11 @@ namespace {
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool IsLive(const QCommandLineParser& parser) { return parser.isSet("kiss-tcp") || parser.isSet("kiss-serial"); }
+
+// Reading the archive: --archive and no FILE.
+bool ReadsArchive(const QCommandLineParser& parser) {
+  return parser.isSet("archive") && !IsLive(parser) && parser.positionalArguments().isEmpty();
+}
 
 // A positive number of seconds, in milliseconds (at least 1).
 std::optional<long long> Milliseconds(const QString& seconds_text) {
@@ -61,6 +67,30 @@ std::optional<QString> ReadLiveOptions(const QCommandLineParser& parser, Options
     if (!idle_ms) return "--idle-flush needs a positive number of seconds";
     options.idle_flush_ms = *idle_ms;
   }
+  return std::nullopt;
+}
+
+std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("archive")) {
+    options.archive_path = LocalPath(parser.value("archive"));
+    if (options.archive_path.empty()) return "--archive needs a path";
+  }
+  for (const auto& [name, time] : {std::pair{"from", &options.from_ms}, std::pair{"to", &options.to_ms}}) {
+    if (!parser.isSet(name)) continue;
+    if (!ReadsArchive(parser)) return QString("--%1 goes with --archive and no FILE").arg(name);
+    *time = ParseUtcTime(parser.value(name).toStdString());
+    if (!*time) return QString("--%1 needs a UTC time such as 2026-12-13T01:02:03Z").arg(name);
+  }
+  if (options.from_ms && options.to_ms && *options.from_ms > *options.to_ms) return "--from lies after --to";
+  options.passes = parser.isSet("passes");
+  if (options.passes && !ReadsArchive(parser)) return "--passes goes with --archive and no FILE";
+  const bool outputs = parser.isSet("json") || parser.isSet("csv") || parser.isSet("csv-times") ||
+                       parser.isSet("tlm") || parser.isSet("influx") || parser.isSet("influx-url") ||
+                       parser.isSet("limits");
+  if (options.passes && (outputs || options.from_ms || options.to_ms))
+    return "--passes writes the pass list alone: give no --from, --to or other output with it";
+  if (parser.isSet("archive") && !IsLive(parser) && !ReadsArchive(parser) && outputs)
+    return "--archive with FILEs adds them to the archive and writes nothing else: give no output with it";
   return std::nullopt;
 }
 
@@ -118,7 +148,12 @@ void DescribeOptions(QCommandLineParser& parser) {
       "record is written when the next one begins, when no frame has come for\n"
       "--idle-flush seconds, and at the end; a record changed after it was written is\n"
       "written again with the same number (keep the last line of each number).\n"
-      "--csv and --tlm are written at the end, from everything received.");
+      "--csv and --tlm are written at the end, from everything received.\n"
+      "\n"
+      "Archive: --archive DB with FILEs adds their frames to the archive DB (made when\n"
+      "missing), each file in one transaction; with a live run it adds every frame as it\n"
+      "arrives. Without FILE it decodes the archive's frames (--from and --to: those\n"
+      "received in that time) into the outputs, or writes its pass list (--passes).");
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption({"kiss", "The FILEs are KISS captures."});
@@ -158,11 +193,23 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "Check every record against the channel limits in <file> (the window's limits.ini lines): "
                     "the channels out of limits are named on standard error, and in --json as \"limits\".",
                     "file"});
+  parser.addOption({"archive",
+                    "The archive <DB>: with FILEs or a live run, add their frames to it; without FILE, decode it.",
+                    "DB"});
+  parser.addOption({"from", "Decode the archive's frames received from <TIME> on (2026-12-13T01:02:03Z).", "TIME"});
+  parser.addOption({"to", "Decode the archive's frames received up to <TIME> (2026-12-13T01:02:03Z).", "TIME"});
+  parser.addOption({"passes", "Write the archive's pass list as CSV to standard output."});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 
 std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options) {
-  if (auto error = IsLive(parser) ? ReadLiveOptions(parser, options) : ReadFileOptions(parser, options)) return error;
+  if (ReadsArchive(parser)) {
+    if (parser.isSet("kiss") || parser.isSet("text") || parser.isSet("satnogs"))
+      return "--archive without FILE decodes the archive: give no --kiss, --text or --satnogs";
+  } else if (auto error = IsLive(parser) ? ReadLiveOptions(parser, options) : ReadFileOptions(parser, options)) {
+    return error;
+  }
+  if (auto error = ReadArchiveOptions(parser, options)) return error;
   return ReadOutputOptions(parser, options);
 }
 

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,16 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 // What zabrel-decode was asked to do: decode capture FILEs, or decode live
-// from a TNC (when `tnc` is set).
+// from a TNC (when `tnc` is set); with an archive, add the FILEs to it (or
+// the live run's frames), or decode it when no FILE is given.
 struct Options {
   CaptureKind kind = CaptureKind::kKiss;
   std::vector<std::string> files;
+
+  std::string archive_path;             // empty: no archive
+  std::optional<std::int64_t> from_ms;  // the archive's frames from and to these times (both included)
+  std::optional<std::int64_t> to_ms;
+  bool passes = false;  // the archive's pass list instead of its records
 
   std::optional<TncAddress> tnc;
   std::string record_path;               // empty: no live recording

@@ -6,23 +6,74 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/archive_command.h"
 #include "app/influx_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
+#include "archive/live_archiving.h"
 #include "export/live_json_lines.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
+#include "settings/archive_station_setting.h"
 #include "settings/conf_ini_path.h"
 #include "settings/forwarding_settings.h"
 
 namespace zk5 {
 namespace {
 
+// Adds the run's frames to the archive of --archive as they arrive, and says
+// when writing it fails and when it works again.
+class RunArchiving {
+ public:
+  RunArchiving(std::unique_ptr<Archive> archive, const std::string& path)
+      : archive_(std::move(archive)),
+        path_(path),
+        archiving_(*archive_, ArchiveStationFrom(ReadConfigurationFile(ConfIniBesideProgram())),
+                   "live run " + FormatUtcTime(QDateTime::currentMSecsSinceEpoch())) {}
+
+  void Add(std::span<const std::uint8_t> ax25, std::int64_t received_ms) { Said(archiving_.Add(ax25, received_ms)); }
+
+  // Writes what waits; false, after saying so, when frames are left out.
+  bool Finish() {
+    Said(archiving_.Flush());
+    const ImportCounts& counts = archiving_.Counts();
+    PrintMessage("the archive " + path_ + ": " + ImportCountsText(counts));
+    if (archiving_.Waiting() == 0) return true;
+    PrintMessage("the archive " + path_ + ": " + std::to_string(archiving_.Waiting()) + " frames could not be added");
+    return false;
+  }
+
+ private:
+  void Said(const ArchiveError& error) {
+    if (error && !failing_) {
+      PrintMessage("the archive " + path_ + " " + ArchiveErrorText(error) + ": frames wait in memory");
+    } else if (!error && failing_) {
+      PrintMessage("the archive " + path_ + " takes frames again");
+    }
+    failing_ = static_cast<bool>(error);
+  }
+
+  std::unique_ptr<Archive> archive_;
+  std::string path_;
+  LiveArchiving archiving_;
+  bool failing_ = false;
+};
+
+// The archiving of a run with --archive; nullptr when none is asked for, or
+// when the archive cannot be opened (which OpenArchive says).
+std::unique_ptr<RunArchiving> OpenRunArchiving(const Options& options) {
+  if (options.archive_path.empty()) return nullptr;
+  std::unique_ptr<Archive> archive = OpenArchive(options.archive_path);
+  if (!archive) return nullptr;
+  return std::make_unique<RunArchiving>(std::move(archive), options.archive_path);
+}
+
 // The run's streams, each nullptr when not asked for.
 struct LiveStreams {
   LiveJsonLines* json = nullptr;
   LiveInflux* influx = nullptr;
   SidsForwarder* forwarder = nullptr;
+  RunArchiving* archiving = nullptr;
 };
 
 // Hears of every accepted frame: counts it, forwards it, lets the streams
@@ -37,6 +88,7 @@ class LiveListener : public QuietLoadListener {
     ++accepted_frames;
     const FrameKind kind = FrameKindOf(ax25.size());
     if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, received_ms);
+    if (streams_.archiving != nullptr) streams_.archiving->Add(ax25, received_ms);
     if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
     if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
@@ -90,13 +142,15 @@ class LiveRun {
                     ? nullptr
                     : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),
         forwarder_(OpenForwarder(options, forwarding_problem_)),
-        listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
+        archiving_(OpenRunArchiving(options)),
+        listener_(store_, {json_.get(), influx_.get(), forwarder_.get(), archiving_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
   // Opens the outputs written while the run goes; false, after saying so,
   // when one cannot be opened.
   bool OpenStreams() {
+    if (!options_.archive_path.empty() && !archiving_) return false;
     if (options_.forward && !forwarder_) {
       PrintMessage(CannotForwardText(forwarding_problem_));
       return false;
@@ -150,7 +204,8 @@ class LiveRun {
     if (json_) json_->Finish(store_);
     const bool influx_written = !influx_ || influx_->Finish();
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
-    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;
+    const bool archived = !archiving_ || archiving_->Finish();
+    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept && archived;
     const bool end_outputs_written = WriteEndOutputs();
     PrintMessage(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                  ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -211,6 +266,7 @@ class LiveRun {
   std::unique_ptr<LiveInflux> influx_;
   SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
+  std::unique_ptr<RunArchiving> archiving_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

@@ -6,15 +6,19 @@
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
-//                 [--influx PATH] [--influx-url URL [--influx-db NAME]]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--archive DB]
+//   zabrel-decode --archive DB (--kiss | --text | --satnogs) FILE...
+//   zabrel-decode --archive DB [--from TIME] [--to TIME] [outputs as above] | --passes
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
-// a TNC receives, live (live_run.h).
+// a TNC receives, live (live_run.h); adds frames to the archive and decodes
+// it (archive_command.h).
 
 #include <QCoreApplication>
 #include <string>
 
+#include "app/archive_command.h"
 #include "app/command_line.h"
 #include "app/influx_output.h"
 #include "app/live_run.h"
@@ -48,8 +52,9 @@ std::string CaptureSourceName(CaptureKind kind) {
   return "";
 }
 
+// `source_name` tags the InfluxDB lines.
 bool WriteOutputs(const Options& options, const RecordStore& store, const ExportSource& source,
-                  const LimitsTable* limits) {
+                  const std::string& source_name, const LimitsTable* limits) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
     const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
@@ -60,7 +65,7 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const Export
   if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store, limits);
   written &= WriteTableAndReport(options, store);
   if (!options.influx_path.empty() || !options.influx_url.isEmpty())
-    written &= WriteInfluxOutputs(options, store, InfluxTagsOf(CaptureSourceName(options.kind)));
+    written &= WriteInfluxOutputs(options, store, InfluxTagsOf(source_name));
   return written;
 }
 
@@ -87,35 +92,79 @@ std::optional<LimitsTable> ReadLimits(const std::string& path) {
   return limits;
 }
 
-// The output option that names one of the FILEs read, which it would
-// replace; nullopt when none does.
-std::optional<QString> OutputReplacingAnInput(const Options& options) {
+// The output option that names one of the inputs read (the FILEs, the
+// archive), which it would replace; nullopt when none does.
+std::optional<QString> OutputReplacingAnInput(const Options& options, const std::vector<std::string>& inputs,
+                                              const char* inputs_name = "one of the FILEs read") {
   for (const auto& [name, path] : {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
                                    std::pair{"csv-times", &options.csv_times_path}, std::pair{"tlm", &options.tlm_path},
                                    std::pair{"influx", &options.influx_path}}) {
-    if (!path->empty() && *path != "-" && IsOneOf(*path, options.files))
-      return QString("--%1 %2 is one of the FILEs read: it would be replaced").arg(name, QString::fromStdString(*path));
+    if (!path->empty() && *path != "-" && IsOneOf(*path, inputs))
+      return QString("--%1 %2 is %3: it would be replaced").arg(name, QString::fromStdString(*path), inputs_name);
   }
   return std::nullopt;
 }
 
-int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
-  if (const std::optional<QString> problem = OutputReplacingAnInput(options)) return UsageError(parser, *problem);
+// The limits of --limits, read before anything else: nullopt in `limits`
+// when none are asked for; false when they cannot be read.
+bool ReadAskedLimits(const Options& options, std::optional<LimitsTable>& limits) {
+  if (options.limits_path.empty()) return true;
+  limits = ReadLimits(options.limits_path);
+  return limits.has_value();
+}
+
+int LimitsUsageError(const QCommandLineParser& parser, const Options& options) {
+  return UsageError(parser, QString::fromStdString("--limits " + options.limits_path + " could not be read"));
+}
+
+int TlmRecordUsageError(const QCommandLineParser& parser, const Options& options, const RecordStore& store,
+                        const QString& holder) {
+  return UsageError(
+      parser,
+      QString("--record %1 names no record: %2 %3").arg(options.tlm_record).arg(holder).arg(store.RecordCount()));
+}
+
+// The archive's frames (all, or those of --from and --to) decoded as one
+// batch into the outputs, or its pass list.
+int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
+  if (const std::optional<QString> problem = OutputReplacingAnInput(options, {options.archive_path}, "the archive"))
+    return UsageError(parser, *problem);
   std::optional<LimitsTable> limits;
-  if (!options.limits_path.empty()) {
-    limits = ReadLimits(options.limits_path);
-    if (!limits)
-      return UsageError(parser, QString::fromStdString("--limits " + options.limits_path + " could not be read"));
+  if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
+  const std::unique_ptr<Archive> archive = OpenArchive(options.archive_path, ArchiveOpening::kExisting);
+  if (!archive) return kExitFailure;
+  if (options.passes) return WritePassList(*archive, options.archive_path);
+  RecordStore store;
+  const ArchiveError error = options.from_ms || options.to_ms
+                                 ? archive->ReadRange(options.from_ms.value_or(kEarliestReceptionMs),
+                                                      options.to_ms.value_or(kLatestReceptionMs), store)
+                                 : archive->ReadAll(store);
+  if (error) {
+    PrintMessage("the archive " + options.archive_path + " " + ArchiveErrorText(error));
+    return kExitFailure;
   }
+  if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record))
+    return TlmRecordUsageError(parser, options, store, "the archive holds");
+  const int status = WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive",
+                                  limits ? &*limits : nullptr)
+                         ? kExitOk
+                         : kExitFailure;
+  if (limits) ReportOutOfLimits(*limits, store);
+  PrintMessage(std::to_string(store.RecordCount()) + " records from the archive " + options.archive_path);
+  return status;
+}
+
+int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
+  if (const std::optional<QString> problem = OutputReplacingAnInput(options, options.files))
+    return UsageError(parser, *problem);
+  std::optional<LimitsTable> limits;
+  if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
   TelemetrySession session;
   CountingListener listener;
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
   const RecordStore& store = session.Store();
-  if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record)) {
-    return UsageError(
-        parser,
-        QString("--record %1 names no record: the captures hold %2").arg(options.tlm_record).arg(store.RecordCount()));
-  }
+  if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record))
+    return TlmRecordUsageError(parser, options, store, "the captures hold");
 
   int status = kExitOk;
   for (const std::string& path : outcome.unopened) {
@@ -125,7 +174,8 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   if (outcome.unopened.size() == options.files.size()) {
     PrintMessage("no FILE could be read: nothing written");
     status = kExitFailure;
-  } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, limits ? &*limits : nullptr)) {
+  } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, CaptureSourceName(options.kind),
+                           limits ? &*limits : nullptr)) {
     status = kExitFailure;
   }
   if (limits) ReportOutOfLimits(*limits, store);
@@ -149,5 +199,9 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("version")) parser.showVersion();
   Options options;
   if (const auto error = ReadOptions(parser, options)) return UsageError(parser, *error);
-  return options.tnc ? RunLive(options) : DecodeFiles(parser, options);
+  if (options.tnc) return RunLive(options);
+  if (!options.archive_path.empty()) {
+    return options.files.empty() ? DecodeArchive(parser, options) : AddFilesToArchive(options);
+  }
+  return DecodeFiles(parser, options);
 }

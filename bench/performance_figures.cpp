@@ -49,9 +49,16 @@
 //   command until the server has taken the last frame; the queue on disk
 //   syncs its writes as always.
 //
+// - archive: zabrel-decode --archive filling a new archive from one timestamped KISS
+//   capture of 1,000,000 records (2,000,000 frames) and decoding the whole
+//   archive into a store (writing only a one-record report), each a fresh
+//   process, beside the load alone of the same capture file; the archive's
+//   size per frame, and the size of an archive of 5,000,000 records filled
+//   the same way.
+//
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
 // `--window` window-million alone, `--forward` file-forward alone,
-// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode).
+// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive` archive alone.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -436,6 +443,65 @@ void CommandCsvTable(const char* self, const QStringList& programs) {
   std::filesystem::remove(csv.toStdString());
 }
 
+// A timestamped KISS capture of `records` records, a frame a second.
+std::string WriteTimedCapture(int records) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zk5-bench-timed-" + std::to_string(records) + ".kss")).string();
+  std::ofstream(path, std::ios::binary) << GenerateCapture({.kind = CaptureKind::kKiss,
+                                                            .housekeeping_frames = records,
+                                                            .experiments_per_housekeeping = 1,
+                                                            .seed = 42,
+                                                            .first_reception_ms = 1'797'000'000'000})
+                                               .file_bytes;
+  return path;
+}
+
+void RemoveArchive(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+// The archive of the station: filled from one capture and read whole, each
+// a fresh zabrel-decode, against the load of the capture file alone.
+void ArchiveFigures(const char* self) {
+  const std::string archive = (std::filesystem::temp_directory_path() / "zk5-bench.zk5").string();
+  const QString db = QString::fromStdString(archive);
+  const std::string path = WriteTimedCapture(1'000'000);
+  const QString capture = QString::fromStdString(path);
+  std::vector<double> fill_ms;
+  std::vector<double> read_ms;
+  std::vector<double> load_ms;
+  long read_peak_kb = 0;
+  for (int run = 0; run < 3; ++run) {
+    RemoveArchive(archive);
+    fill_ms.push_back(MeasuredRun(self, ZABREL_DECODE, {"--archive", db, "--kiss", capture}).ms);
+    const CommandRun read = MeasuredRun(self, ZABREL_DECODE, {"--archive", db, "--tlm", "/dev/null", "--record", "1"});
+    read_ms.push_back(read.ms);
+    read_peak_kb = std::max(read_peak_kb, read.peak_kb);
+    load_ms.push_back(MeasuredRun(self, ZABREL_DECODE, {"--kiss", "--tlm", "/dev/null", "--record", "1", capture}).ms);
+  }
+  const double bytes_per_frame = static_cast<double>(std::filesystem::file_size(archive)) / 2'000'000;
+  std::printf(
+      "[archive] 1,000,000 records (2,000,000 frames, %.0f MB capture): fill %8.1f ms (goal <= 3000, %s)   read %8.1f "
+      "ms "
+      "(goal well under 1500, %s), peak memory %ld KiB   the capture file's load alone %8.1f ms   archive %.1f bytes a "
+      "frame\n",
+      static_cast<double>(std::filesystem::file_size(path)) / 1e6, Median(fill_ms),
+      Median(fill_ms) <= 3000 ? "met" : "not met", Median(read_ms), Median(read_ms) < 1500 ? "met" : "not met",
+      read_peak_kb, Median(load_ms), bytes_per_frame);
+  std::filesystem::remove(path);
+
+  RemoveArchive(archive);
+  const std::string five_million = WriteTimedCapture(5'000'000);
+  const CommandRun fill =
+      MeasuredRun(self, ZABREL_DECODE, {"--archive", db, "--kiss", QString::fromStdString(five_million)});
+  std::filesystem::remove(five_million);
+  const double size = static_cast<double>(std::filesystem::file_size(archive));
+  std::printf(
+      "[archive] 5,000,000 records (10,000,000 frames): archive %.0f MB (goal <= 2,000 MB, %s), filled in %.1f ms\n",
+      size / 1e6, size <= 2e9 ? "met" : "not met", fill.ms);
+  RemoveArchive(archive);
+}
+
 void StepAndSelection(const std::string& path, int records) {
   MainWindow window;
   window.show();
@@ -745,6 +811,10 @@ int main(int argc, char* argv[]) {
     zk5::LiveAgainstFileReader();
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--archive") {
+    zk5::ArchiveFigures(argv[0]);
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--forward") {
     zk5::FileForwardingGaps();
     return 0;
@@ -765,6 +835,7 @@ int main(int argc, char* argv[]) {
   // Given another zabrel-decode (an earlier build), command-csv measures it
   // beside this build's.
   zk5::CommandCsvTable(argv[0], QStringList{ZABREL_DECODE} + arguments.mid(1));
+  zk5::ArchiveFigures(argv[0]);
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

@@ -30,8 +30,7 @@ CivilDate CivilFromDays(std::int64_t days) {
   days += 719'468;
   const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
   const std::int64_t day_of_era = days - era * 146'097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
   const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
   const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
@@ -48,6 +47,17 @@ int DaysInMonth(int year, int month) {
 
 std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
   return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// The number the digits at text[at, at + count) write, or -1 when one of
+// them is no digit.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
 }
 
 }  // namespace
@@ -69,6 +79,30 @@ std::string FormatUtcTime(std::int64_t milliseconds, char date_time_separator) {
                 date.month, date.day, date_time_separator, seconds_of_day / 3600, seconds_of_day / 60 % 60,
                 seconds_of_day % 60, static_cast<int>(ms_of_day % kMsPerSecond));
   return text;
+}
+
+}  // namespace zk5
+
+namespace zk5 {
+
+std::optional<std::int64_t> ParseUtcTime(std::string_view text) {
+  constexpr std::string_view kSeconds = "0000-00-00T00:00:00Z";
+  constexpr std::string_view kMilliseconds = "0000-00-00T00:00:00.000Z";
+  const std::string_view pattern = text.size() == kSeconds.size() ? kSeconds : kMilliseconds;
+  if (text.size() != pattern.size()) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] != '0' && text[i] != pattern[i]) return std::nullopt;
+  }
+  const int fields[] = {DigitsAt(text, 0, 4),  DigitsAt(text, 5, 2),  DigitsAt(text, 8, 2),
+                        DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2)};
+  const int milliseconds = pattern == kMilliseconds ? DigitsAt(text, 20, 3) : 0;
+  for (const int field : fields) {
+    if (field < 0) return std::nullopt;
+  }
+  if (milliseconds < 0) return std::nullopt;
+  const auto time = UtcMilliseconds(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+  if (!time) return std::nullopt;
+  return *time + milliseconds;
 }
 
 }  // namespace zk5

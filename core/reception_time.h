@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zk5 {
 
@@ -33,5 +34,10 @@ std::optional<std::int64_t> UtcMilliseconds(int year, int month, int day, int ho
 // must be known; `date_time_separator` replaces the "T" where a reader
 // prefers a blank.
 std::string FormatUtcTime(std::int64_t milliseconds, char date_time_separator = 'T');
+
+// The moment an ISO 8601 UTC text names, as a user writes it:
+// "2026-12-13T01:02:03Z", or with milliseconds, "2026-12-13T01:02:03.456Z";
+// nullopt for any other text or a time that does not exist.
+std::optional<std::int64_t> ParseUtcTime(std::string_view text);
 
 }  // namespace zk5

@@ -63,6 +63,15 @@ std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& fra
   return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
 }
 
+std::optional<FrameKind> ParseHexTextBytes(std::string_view line, std::string& bytes, std::string& scratch) {
+  line = WithoutLoggerPrefix(TrimBlanks(line), scratch);
+  const std::size_t groups = (line.size() + 1) / 3;
+  if (groups == 0) return std::nullopt;
+  bytes.resize(groups);
+  for (std::size_t i = 0; i < groups; ++i) bytes[i] = static_cast<char>(GroupValue(line.data() + 3 * i));
+  return line.size() == kHousekeepingLineLength ? FrameKind::kHousekeeping : FrameKind::kExperiment;
+}
+
 // A line cut short is far longer than a housekeeping line: it can only be an
 // experiment frame.
 void HexTextStream::DecodeLine(std::string_view line, bool cut) {

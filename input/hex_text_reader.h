@@ -32,6 +32,11 @@ inline constexpr std::string_view kLoggerPrefix = "from: ZBRLK5 to: TLM    ";
 // is working space, kept by the caller to spare an allocation per line.
 std::optional<FrameKind> ParseHexTextLine(std::string_view line, FrameBytes& frame, std::string& scratch);
 
+// The bytes of one line, every group the line holds (also beyond position
+// 130, which a decoder never reads), with the decoder it goes to; nullopt
+// when the line holds no byte at all. For keeping a frame as it was read.
+std::optional<FrameKind> ParseHexTextBytes(std::string_view line, std::string& bytes, std::string& scratch);
+
 // Decodes hex text handed over in blocks of any size, line by line.
 class HexTextStream {
  public:

@@ -46,5 +46,30 @@ TEST(ReceptionTime, DatesAndTimesThatDoNotExist) {
   }
 }
 
+// The times a user gives on the command line: the text FormatUtcTime writes,
+// or the same to the second.
+TEST(ReceptionTime, IsoTextReadBack) {
+  const std::int64_t second = *UtcMilliseconds(2026, 12, 13, 1, 2, 3);
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> time;
+  };
+  const Case cases[] = {
+      {"2026-12-13T01:02:03Z", second},
+      {"2026-12-13T01:02:03.456Z", second + 456},
+      {"2024-02-29T23:59:59.999Z", *UtcMilliseconds(2024, 2, 29, 23, 59, 59) + 999},
+      {"2026-12-13 01:02:03Z", std::nullopt},  // no T
+      {"2026-12-13T01:02:03", std::nullopt},   // no Z: not said to be UTC
+      {"2026-12-13T01:02:03.45Z", std::nullopt},
+      {"2026-12-13T1:02:03Z", std::nullopt},
+      {"2026-12-13T01:02:0xZ", std::nullopt},
+      {"2025-02-29T00:00:00Z", std::nullopt},  // no such day
+      {"2026-12-13T24:00:00Z", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& test : cases) EXPECT_EQ(ParseUtcTime(test.text), test.time) << test.text;
+  EXPECT_EQ(ParseUtcTime(FormatUtcTime(second + 7)), second + 7);
+}
+
 }  // namespace
 }  // namespace zk5

@@ -61,7 +61,20 @@ TEST(ParseHexTextLine, KindsAndBytes) {
     std::string scratch;
     EXPECT_EQ(ParseHexTextLine(test.line, frame, scratch), test.kind);
     for (const auto& [position, value] : test.bytes) EXPECT_EQ(frame(position), value) << "position " << position;
+
+    // The bytes the archive keeps of the line decode to the same frame.
+    std::string bytes;
+    EXPECT_EQ(ParseHexTextBytes(test.line, bytes, scratch), test.kind);
+    if (!test.kind) continue;
+    FrameBytes kept;
+    kept.Assign({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    for (int p = 1; p <= FrameBytes::kPositions; ++p) EXPECT_EQ(kept(p), frame(p)) << "position " << p;
   }
+  std::string bytes;
+  std::string scratch;
+  ParseHexTextBytes(long_line, bytes, scratch);
+  const std::vector<std::uint8_t> whole = CountingFrame(140);
+  EXPECT_EQ(bytes, std::string(whole.begin(), whole.end()));  // beyond the 130 positions a decoder reads
 }
 
 std::vector<std::string> LineEnds() { return {"\r\n", "\n", "\r"}; }
