@@ -65,9 +65,9 @@ struct SatnogsDbAccess {
 // newest frame an earlier fetch took) up to `to`, both included; each bound
 // left out when not given.
 struct FetchSpan {
-  std::optional<std::int64_t> since;
-  std::optional<std::int64_t> from;
-  std::optional<std::int64_t> to;
+  std::optional<std::int64_t> since{};
+  std::optional<std::int64_t> from{};
+  std::optional<std::int64_t> to{};
 };
 
 struct FetchedFrame {
