@@ -99,7 +99,8 @@ std::optional<std::int64_t> RetryAfterMs(const QByteArray& value) {
   return std::max<std::int64_t>(QDateTime::currentDateTimeUtc().msecsTo(when), 0);
 }
 
-QString PauseText(int pause_ms) { return QString::number(pause_ms / 1000.0, 'g', 4) + " s"; }
+// Milliseconds as seconds: "2 s", "0.001 s".
+QString SecondsText(int milliseconds) { return QString::number(milliseconds / 1000.0, 'g', 4) + " s"; }
 
 std::string Counted(long count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
@@ -144,12 +145,11 @@ std::vector<FetchedFrame> SatelliteFramesOf(const QJsonArray& items, FetchCounts
   return frames;
 }
 
-// Why a page could not be taken: a broken or timed-out transfer of an
-// answer that had begun is said as Qt says it, not as the answer's status.
-QString FailureOf(QNetworkReply& reply, int status) {
-  if (IsSuccess(status) && reply.error() != QNetworkReply::NoError) {
-    return reply.error() == QNetworkReply::OperationCanceledError ? "no answer" : reply.errorString();
-  }
+// Why a page could not be taken: a broken transfer of an answer that had
+// begun is said as Qt says it, not as the answer's status.
+QString FailureOf(QNetworkReply& reply, int status, int timeout_ms) {
+  if (reply.error() == QNetworkReply::OperationCanceledError) return "no answer within " + SecondsText(timeout_ms);
+  if (IsSuccess(status) && reply.error() != QNetworkReply::NoError) return reply.errorString();
   return HttpFailure(reply, status);
 }
 
@@ -258,7 +258,7 @@ void SatnogsDbFetch::Answered(QNetworkReply* reply) {
   } else if (status == kTooManyRequests) {
     WaitOutRateLimit(*reply);
   } else if (status == 0 || IsServerError(status) || (IsSuccess(status) && reply->error() != QNetworkReply::NoError)) {
-    TryAgain(FailureOf(*reply, status));
+    TryAgain(FailureOf(*reply, status, timing_.page_timeout_ms));
   } else if (!IsSuccess(status)) {
     Fail(at + " answered " + HttpFailure(*reply, status));
   } else {
@@ -322,7 +322,7 @@ void SatnogsDbFetch::TryAgain(const QString& failure) {
   Wait(pause_ms, QString("%1, asking for page %2 again in %3 (try %4 of %5)")
                      .arg(failure)
                      .arg(page_number_)
-                     .arg(PauseText(pause_ms))
+                     .arg(SecondsText(pause_ms))
                      .arg(tries_ + 1)
                      .arg(timing_.tries_per_page));
 }
@@ -332,7 +332,7 @@ void SatnogsDbFetch::WaitOutRateLimit(QNetworkReply& reply) {
   const int pause_ms = static_cast<int>(std::min<std::int64_t>(asked_ms, timing_.longest_rate_limit_wait_ms));
   Wait(pause_ms, QString("the SatNOGS DB asks to slow down (HTTP 429), asking for page %1 again in %2")
                      .arg(page_number_)
-                     .arg(PauseText(pause_ms)));
+                     .arg(SecondsText(pause_ms)));
 }
 
 void SatnogsDbFetch::Wait(int pause_ms, const QString& why) {

@@ -174,7 +174,7 @@ TEST(SatnogsDbFetch, APageThatFailsForAWhileIsAskedAgain) {
       {SatnogsDbFault::kServerError,
        R"(HTTP 500: {"detail":"Server Error","authorization":"Token <token>"}, asking for page 2 again in 0.001 s (try 2 of 5))"},
       {SatnogsDbFault::kCutMidBody, "Connection closed, asking for page 2 again in 0.001 s (try 2 of 5)"},
-      {SatnogsDbFault::kNoAnswer, "no answer, asking for page 2 again in 0.001 s (try 2 of 5)"},
+      {SatnogsDbFault::kNoAnswer, "no answer within 0.3 s, asking for page 2 again in 0.001 s (try 2 of 5)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.waiting);
@@ -275,8 +275,9 @@ TEST(SatnogsDbFetch, SkipsAndCountsOtherSatellitesAndMalformedItems) {
   EXPECT_EQ(run.pages[1][0].station_id, "");
 }
 
-// The token goes to SATNOGS_DB_URL's scheme, host and port only.
-TEST(SatnogsDbFetch, ANextPageOnAnotherServerIsNotAsked) {
+// The token goes to SATNOGS_DB_URL's scheme, host and port only: a next
+// page or a redirect elsewhere is not followed.
+TEST(SatnogsDbFetch, AnotherServerIsNeverAsked) {
   DbServer elsewhere(SatelliteItems(7));
   const QString port = QString::number(QUrl(elsewhere.Url()).port());
   for (const QString& origin : {elsewhere.Url(), "https://127.0.0.1:" + port, "http://localhost:" + port}) {
@@ -291,6 +292,12 @@ TEST(SatnogsDbFetch, ANextPageOnAnotherServerIsNotAsked) {
     EXPECT_EQ(run.FrameNumbers(), (std::vector<int>{7, 6, 5}));
     EXPECT_EQ(server.Requests().size(), 1u);
   }
+  DbServer server(SatelliteItems(7));
+  server.SetNextLinkOrigin(elsewhere.Url());
+  server.SetFaults({SatnogsDbFault::kMoved});
+  FetchRun run(server.Url());
+  EXPECT_EQ(run.fetch.Run().error,
+            "the SatNOGS DB at " + server.Url().toStdString() + " answered HTTP 302; 0 frames fetched before");
   EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
