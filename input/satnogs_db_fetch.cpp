@@ -213,6 +213,7 @@ void SatnogsDbFetch::Start(DoneCallback done) {
 }
 
 FetchOutcome SatnogsDbFetch::Run() {
+  if (state_ != State::kIdle) return outcome_;
   QEventLoop loop;
   FetchOutcome outcome;
   Start([&](const FetchOutcome& ended) {
@@ -252,15 +253,14 @@ void SatnogsDbFetch::Answered(QNetworkReply* reply) {
   reply->deleteLater();
   reply_ = nullptr;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QString at = "the SatNOGS DB at " + UrlForMessages(server_);
   if (status == kUnauthorized || status == kForbidden) {
-    Fail(at + " refused the API token (" + HttpFailure(*reply, status) + ")");
+    Fail(DbName() + " refused the API token (" + HttpFailure(*reply, status) + ")");
   } else if (status == kTooManyRequests) {
     WaitOutRateLimit(*reply);
   } else if (status == 0 || IsServerError(status) || (IsSuccess(status) && reply->error() != QNetworkReply::NoError)) {
     TryAgain(FailureOf(*reply, status, timing_.page_timeout_ms));
   } else if (!IsSuccess(status)) {
-    Fail(at + " answered " + HttpFailure(*reply, status));
+    Fail(DbName() + " answered " + HttpFailure(*reply, status));
   } else {
     TakePage(*reply);
   }
@@ -278,14 +278,10 @@ void SatnogsDbFetch::TakePage(QNetworkReply& reply) {
   const std::vector<FetchedFrame> frames = SatelliteFramesOf(page.array(), outcome_.counts);
   ++outcome_.counts.pages;
   outcome_.counts.frames += static_cast<long>(frames.size());
-  const bool go_on = frames.empty() || sink_(frames);
-  if (!go_on || stop_asked_) {
-    outcome_.stopped = true;
-    Finish();
-    return;
-  }
-  Report();
+  if (!frames.empty() && !sink_(frames)) stop_asked_ = true;
+  if (!stop_asked_) Report();
   if (stop_asked_) {
+    outcome_.stopped = true;
     Finish();
     return;
   }
@@ -300,8 +296,7 @@ void SatnogsDbFetch::TakeNextLink(QNetworkReply& reply) {
   }
   const QUrl next = reply.url().resolved(QUrl::fromEncoded(*link));
   if (!IsHttpOrHttps(next) || !SameOrigin(next, server_)) {
-    Fail("the SatNOGS DB at " + UrlForMessages(server_) + " named its next page on another server (" + OriginOf(next) +
-         "), which is not asked");
+    Fail(DbName() + " named its next page on another server (" + OriginOf(next) + "), which is not asked");
     return;
   }
   page_ = WithoutUserInfo(next);
@@ -311,9 +306,9 @@ void SatnogsDbFetch::TakeNextLink(QNetworkReply& reply) {
 
 void SatnogsDbFetch::TryAgain(const QString& failure) {
   if (++tries_ >= timing_.tries_per_page) {
-    Fail(QString("page %1 of the SatNOGS DB at %2 failed %3 times, the last time with %4")
+    Fail(QString("page %1 of %2 failed %3 times, the last time with %4")
              .arg(page_number_)
-             .arg(UrlForMessages(server_))
+             .arg(DbName())
              .arg(tries_)
              .arg(failure));
     return;
@@ -328,8 +323,9 @@ void SatnogsDbFetch::TryAgain(const QString& failure) {
 }
 
 void SatnogsDbFetch::WaitOutRateLimit(QNetworkReply& reply) {
-  const std::int64_t asked_ms = RetryAfterMs(reply.rawHeader("Retry-After")).value_or(pause_.Take());
-  const int pause_ms = static_cast<int>(std::min<std::int64_t>(asked_ms, timing_.longest_rate_limit_wait_ms));
+  const std::optional<std::int64_t> asked_ms = RetryAfterMs(reply.rawHeader("Retry-After"));
+  const std::int64_t wait_ms = asked_ms ? *asked_ms : pause_.Take();
+  const int pause_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, timing_.longest_rate_limit_wait_ms));
   Wait(pause_ms, QString("the SatNOGS DB asks to slow down (HTTP 429), asking for page %1 again in %2")
                      .arg(page_number_)
                      .arg(SecondsText(pause_ms)));
@@ -352,6 +348,8 @@ void SatnogsDbFetch::Finish() {
   retry_.stop();
   if (done_) done_(outcome_);
 }
+
+QString SatnogsDbFetch::DbName() const { return "the SatNOGS DB at " + UrlForMessages(server_); }
 
 void SatnogsDbFetch::Report(std::string waiting) {
   if (progress_) progress_(FetchProgress{outcome_.counts, std::move(waiting)});

@@ -23,9 +23,10 @@
 // and skipped. A page is asked for again when the server answers 5xx, the
 // connection breaks, the answer is no JSON list or no answer comes within
 // the page timeout, after 1, 2, 4 ... at most 30 s, up to 5 tries a page; a
-// 429 answer is waited out (its Retry-After, at most an hour) without
-// counting as a try. 401 and 403 (a token the DB refuses) and any other
-// answer end the fetch. The frames already handed to the sink stay there.
+// 429 answer is waited out (its Retry-After, at most an hour; else the
+// growing pause) without counting as a try. 401 and 403 (a token the DB
+// refuses) and any other answer end the fetch. The frames already handed to
+// the sink stay there.
 //
 // The token never appears in a message: the URL is named without a user
 // name, password or query, and the token is blotted out of what a server
@@ -61,9 +62,12 @@ struct SatnogsDbAccess {
 };
 
 // Which frames to ask for, by reception time (milliseconds since 1970 UTC,
-// asked for to the second): from `from` (or, without it, from `since`, the
-// newest frame an earlier fetch took) up to `to`, both included; each bound
-// left out when not given.
+// asked for to the second): from `from` or, without it, from `since` (the
+// time of the newest frame an earlier fetch took), up to `to`; each bound
+// left out when not given. The DB includes both bounds' seconds, so the
+// frames of `since`'s second come again, and with them a copy of that
+// second that another station uploaded later: the receiver keeps a frame
+// once.
 struct FetchSpan {
   std::optional<std::int64_t> since{};
   std::optional<std::int64_t> from{};
@@ -138,7 +142,8 @@ class SatnogsDbFetch {
   // Asks for the first page and returns; `done` is called once, when the
   // fetch has ended (never before Start returns). A fetch runs once.
   void Start(DoneCallback done);
-  // Starts and runs the event loop until the fetch has ended.
+  // Starts and runs the event loop until the fetch has ended; a fetch
+  // started before is left alone.
   FetchOutcome Run();
   // Ends a running fetch at once: an answer on its way is dropped, `done` is
   // called before Stop returns (or, called from the sink, once it returns).
@@ -160,6 +165,8 @@ class SatnogsDbFetch {
   void Wait(int pause_ms, const QString& why);
   void Fail(const QString& what);
   void Finish();
+  // "the SatNOGS DB at https://db.satnogs.org", for messages.
+  QString DbName() const;
   void Report(std::string waiting = {});
   std::string ForMessages(const QString& text) const;
 

@@ -163,7 +163,7 @@ TEST(SatnogsDbFetch, AsksForTheSpanFromSinceOrFrom) {
   }
 }
 
-// A throttled, failed, broken or unanswered page is asked for again, and
+// A throttled, failed, broken, garbled or unanswered page is asked for again, and
 // every frame arrives once.
 TEST(SatnogsDbFetch, APageThatFailsForAWhileIsAskedAgain) {
   const struct {
@@ -174,6 +174,7 @@ TEST(SatnogsDbFetch, APageThatFailsForAWhileIsAskedAgain) {
       {SatnogsDbFault::kServerError,
        R"(HTTP 500: {"detail":"Server Error","authorization":"Token <token>"}, asking for page 2 again in 0.001 s (try 2 of 5))"},
       {SatnogsDbFault::kCutMidBody, "Connection closed, asking for page 2 again in 0.001 s (try 2 of 5)"},
+      {SatnogsDbFault::kNotAList, "an answer that is no JSON list, asking for page 2 again in 0.001 s (try 2 of 5)"},
       {SatnogsDbFault::kNoAnswer, "no answer within 0.3 s, asking for page 2 again in 0.001 s (try 2 of 5)"},
   };
   for (const auto& c : cases) {

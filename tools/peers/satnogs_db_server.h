@@ -42,6 +42,7 @@ enum class SatnogsDbFault {
   kServerError,      // 500, its body repeating the Authorization header, as a careless server might
   kCutMidBody,       // the page's headers and half its body, then the connection closed
   kNoAnswer,         // nothing at all
+  kNotAList,         // 200 with a proxy's HTML page
   kMoved,            // 302 to the same path and query where the Link header says the pages lie
 };
 
@@ -110,6 +111,8 @@ class SatnogsDbServer {
       Write(socket, 429, "Retry-After: 1\r\n", R"({"detail":"Request was throttled."})");
     } else if (fault == SatnogsDbFault::kServerError) {
       Write(socket, 500, {}, R"({"detail":"Server Error","authorization":")" + request.authorization + "\"}");
+    } else if (fault == SatnogsDbFault::kNotAList) {
+      Write(socket, 200, {}, "<html>Service busy</html>");
     } else if (fault == SatnogsDbFault::kMoved) {
       Write(socket, 302, "Location: " + next_link_origin_.toUtf8() + request.target + "\r\n", {});
     } else if (fault != SatnogsDbFault::kNoAnswer) {
