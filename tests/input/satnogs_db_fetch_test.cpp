@@ -46,6 +46,8 @@ std::vector<QJsonValue> SatelliteItems(int count) {
   return items;
 }
 
+// The loopback DB of the test's token and satellite, 3 items a page unless
+// told otherwise.
 struct DbServer : SatnogsDbServer {
   explicit DbServer(std::vector<QJsonValue> items, int page_size = 3)
       : SatnogsDbServer(kToken, kNoradId, std::move(items), page_size) {
