@@ -3,26 +3,20 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <algorithm>
 
 namespace zk5 {
 namespace {
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
 
-// What went wrong, said without the URL (which may carry a password).
-QString FailureOf(QNetworkReply& reply, int status) {
-  if (status == 0) return reply.error() == QNetworkReply::OperationCanceledError ? "no answer" : reply.errorString();
-  QString text = QString("HTTP %1").arg(status);
-  const QByteArray body = reply.read(200).simplified();
-  if (!body.isEmpty()) text += ": " + QString::fromUtf8(body);
-  return text;
-}
-
 }  // namespace
 
 RetryingPoster::RetryingPoster(const QUrl& url, const QByteArray& content_type, OutgoingQueue& queue, Timing timing)
-    : url_(url), content_type_(content_type), queue_(queue), timing_(timing), next_retry_ms_(timing.first_retry_ms) {
+    : url_(url),
+      content_type_(content_type),
+      queue_(queue),
+      timing_(timing),
+      pause_(timing.first_retry_ms, timing.longest_retry_ms) {
   retry_.setSingleShot(true);
   connect(&retry_, &QTimer::timeout, this, &RetryingPoster::PostQueued);
 }
@@ -46,17 +40,17 @@ void RetryingPoster::Answered(QNetworkReply* reply) {
   in_flight_ = false;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (skip_refused_ && IsRefusedForGood(status)) {
-    SkipFront(FailureOf(*reply, status));
+    SkipFront(HttpFailure(*reply, status));
     return;
   }
   if (!IsSuccess(status) || reply->error() != QNetworkReply::NoError) {
-    RetryLater(FailureOf(*reply, status));
+    RetryLater(HttpFailure(*reply, status));
     return;
   }
   queue_.DropFront();
   ++posted_;
   failures_in_a_row_ = 0;
-  next_retry_ms_ = timing_.first_retry_ms;
+  pause_.StartOver();
   emit ItemPosted();
   PostQueued();
 }
@@ -66,7 +60,7 @@ void RetryingPoster::SkipFront(const QString& reason) {
   ++skipped_;
   last_error_ = reason;
   failures_in_a_row_ = 0;
-  next_retry_ms_ = timing_.first_retry_ms;
+  pause_.StartOver();
   emit ItemSkipped(reason);
   PostQueued();
 }
@@ -74,8 +68,7 @@ void RetryingPoster::SkipFront(const QString& reason) {
 void RetryingPoster::RetryLater(const QString& reason) {
   last_error_ = reason;
   ++failures_in_a_row_;
-  retry_.start(next_retry_ms_);
-  next_retry_ms_ = std::min(2 * next_retry_ms_, timing_.longest_retry_ms);
+  retry_.start(pause_.Take());
   emit PostFailed(reason);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "export/outgoing_queue.h"
+#include "input/http_client.h"
 
 namespace zk5 {
 
@@ -56,7 +57,7 @@ class RetryingPoster : public QObject {
   // when none has.
   const QString& LastError() const { return last_error_; }
   // The URL without any user name or password, for messages.
-  QString Destination() const { return url_.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery); }
+  QString Destination() const { return UrlForMessages(url_); }
 
  signals:
   void ItemPosted();
@@ -76,7 +77,7 @@ class RetryingPoster : public QObject {
   Timing timing_;
   QNetworkAccessManager network_;
   QTimer retry_;
-  int next_retry_ms_;
+  GrowingPause pause_;
   bool in_flight_ = false;
   long posted_ = 0;
   long skipped_ = 0;

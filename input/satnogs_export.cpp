@@ -36,7 +36,8 @@ std::optional<std::int64_t> ParseTime(std::string_view text) {
   }
   std::array<int, kTimeFields.size()> values{};
   for (std::size_t f = 0; f < kTimeFields.size(); ++f) {
-    for (std::size_t i = 0; i < kTimeFields[f].digits; ++i) values[f] = values[f] * 10 + (text[kTimeFields[f].at + i] - '0');
+    for (std::size_t i = 0; i < kTimeFields[f].digits; ++i)
+      values[f] = values[f] * 10 + (text[kTimeFields[f].at + i] - '0');
   }
   const auto time = UtcMilliseconds(values[0], values[1], values[2], values[3], values[4], values[5]);
   if (!time || PlausibleTimeOrUnknown(*time) == kUnknownTime) return std::nullopt;
@@ -48,26 +49,6 @@ int HexDigitValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The bytes the digits stand for, blanks anywhere among them; nullopt for
-// any other character, an odd number of digits or none at all.
-std::optional<std::string> ParseHexBytes(std::string_view text) {
-  std::string bytes;
-  int high = -1;
-  for (const char c : text) {
-    if (IsBlank(c)) continue;
-    const int digit = HexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<char>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  if (high >= 0 || bytes.empty()) return std::nullopt;
-  return bytes;
 }
 
 std::string Counted(int count, std::string_view thing) {
@@ -84,6 +65,24 @@ std::string SatnogsCountsText(const SatnogsCounts& counts) {
   std::string text = Counted(counts.duplicates, "duplicate") + " dropped";
   if (counts.malformed_lines > 0) text += ", " + Counted(counts.malformed_lines, "malformed line") + " skipped";
   return text;
+}
+
+std::optional<std::string> ParseHexBytes(std::string_view text) {
+  std::string bytes;
+  int high = -1;
+  for (const char c : text) {
+    if (IsBlank(c)) continue;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<char>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  if (high >= 0 || bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 std::optional<SatnogsLine> ParseSatnogsLine(std::string_view line, bool& malformed) {

@@ -49,6 +49,10 @@ struct SatnogsLine {
   std::string frame;  // the AX.25 bytes
 };
 
+// The bytes hexadecimal digits stand for, blanks anywhere among them;
+// nullopt for any other character, an odd number of digits or none at all.
+std::optional<std::string> ParseHexBytes(std::string_view text);
+
 // One line (its end already removed): the time and frame it holds, or
 // nullopt when it holds none. `malformed` tells a line with something else
 // in it from a blank one.
