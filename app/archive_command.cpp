@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "input/configuration_file.h"
+#include "input/satnogs_db_fetch.h"
 #include "settings/archive_station_setting.h"
 #include "settings/conf_ini_path.h"
+#include "settings/satnogs_db_settings.h"
 
 namespace zk5 {
 namespace {
@@ -37,6 +39,14 @@ std::string Joined(const std::vector<std::string>& names) {
   return joined;
 }
 
+std::vector<SatnogsDbFrame> ArchiveFramesOf(const std::vector<FetchedFrame>& page) {
+  std::vector<SatnogsDbFrame> frames;
+  frames.reserve(page.size());
+  for (const FetchedFrame& fetched : page)
+    frames.push_back({fetched.frame, fetched.received_ms, fetched.observer, fetched.station_id});
+  return frames;
+}
+
 }  // namespace
 
 std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveOpening opening) {
@@ -67,6 +77,32 @@ int AddFilesToArchive(const Options& options) {
   }
   PrintMessage(ImportCountsText(counts));
   return status;
+}
+
+int FetchIntoArchive(const Options& options) {
+  const SatnogsDbAccess access =
+      SatnogsDbAccessFrom(ReadConfigurationFile(ConfIniBesideProgram()), SatnogsDbTokenFromEnvironment());
+  if (const std::optional<std::string> problem = SatnogsDbAccessProblem(access)) {
+    PrintMessage("nothing fetched from the SatNOGS DB: " + *problem);
+    return kExitFailure;
+  }
+  std::unique_ptr<Archive> archive = OpenArchive(options.archive_path);
+  if (!archive) return kExitFailure;
+  ImportCounts counts;
+  ArchiveError add_error;
+  const auto add_page = [&](const std::vector<FetchedFrame>& page) {
+    add_error = archive->AddSatnogsDbPage(ArchiveFramesOf(page), counts);
+    return !add_error;
+  };
+  const auto say_waits = [](const FetchProgress& progress) {
+    if (!progress.waiting.empty()) PrintMessage(progress.waiting);
+  };
+  const FetchSpan span{archive->NewestSatnogsDbTime(), options.from_ms, options.to_ms};
+  const FetchOutcome outcome = SatnogsDbFetch(access, span, add_page, say_waits).Run();
+  if (add_error) PrintArchiveError(options.archive_path, add_error, "the last page fetched");
+  if (!outcome.error.empty()) PrintMessage(outcome.error);
+  PrintMessage(FetchCountsText(outcome.counts) + ": " + ImportCountsText(counts));
+  return add_error || !outcome.error.empty() ? kExitFailure : kExitOk;
 }
 
 std::string PassListCsv(const std::vector<Pass>& passes) {

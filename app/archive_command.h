@@ -28,6 +28,15 @@ void PrintArchiveError(const std::string& path, const ArchiveError& error, const
 // code: 1 when a file could not be opened or added.
 int AddFilesToArchive(const Options& options);
 
+// Downloads the satellite's frames from the SatNOGS DB conf.ini names into
+// the archive (made when missing), each page one transaction: from --from,
+// else from the newest frame an earlier fetch took, up to --to. Says why it
+// waits, then what it fetched and added: "120 frames fetched in 2 pages:
+// 118 frames added, 2 already there, 0 without a time". Returns the exit
+// code: 1 when the settings are unfit, the fetch ended early or a page could
+// not be added (the pages before it stay).
+int FetchIntoArchive(const Options& options);
+
 // The pass list as CSV, one line a pass after a header, every field followed
 // by ";" and every line ended by CR LF as in the CSV table:
 //

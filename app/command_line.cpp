@@ -89,6 +89,10 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
                        parser.isSet("limits");
   if (options.passes && (outputs || options.from_ms || options.to_ms))
     return "--passes writes the pass list alone: give no --from, --to or other output with it";
+  options.fetch_satnogs_db = parser.isSet("fetch-satnogs-db");
+  if (options.fetch_satnogs_db && !ReadsArchive(parser)) return "--fetch-satnogs-db goes with --archive and no FILE";
+  if (options.fetch_satnogs_db && (outputs || options.passes))
+    return "--fetch-satnogs-db fills the archive and writes nothing else: give no --passes or other output with it";
   if (parser.isSet("archive") && !IsLive(parser) && !ReadsArchive(parser) && outputs)
     return "--archive with FILEs adds them to the archive and writes nothing else: give no output with it";
   return std::nullopt;
@@ -153,7 +157,10 @@ void DescribeOptions(QCommandLineParser& parser) {
       "Archive: --archive DB with FILEs adds their frames to the archive DB (made when\n"
       "missing), each file in one transaction; with a live run it adds every frame as it\n"
       "arrives. Without FILE it decodes the archive's frames (--from and --to: those\n"
-      "received in that time) into the outputs, or writes its pass list (--passes).");
+      "received in that time) into the outputs, or writes its pass list (--passes).\n"
+      "--fetch-satnogs-db downloads the satellite's frames from the SatNOGS DB into it\n"
+      "(SATNOGS_DB_URL, NORAD_ID and SATNOGS_DB_TOKEN of conf.ini; the token may come\n"
+      "from the environment variable ZABRELK5_SATNOGS_DB_TOKEN instead).");
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption({"kiss", "The FILEs are KISS captures."});
@@ -199,6 +206,9 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption({"from", "Decode the archive's frames received from <TIME> on (2026-12-13T01:02:03Z).", "TIME"});
   parser.addOption({"to", "Decode the archive's frames received up to <TIME> (2026-12-13T01:02:03Z).", "TIME"});
   parser.addOption({"passes", "Write the archive's pass list as CSV to standard output."});
+  parser.addOption({"fetch-satnogs-db",
+                    "Download the satellite's frames from the SatNOGS DB of conf.ini into the archive: those newer "
+                    "than the newest fetched before, or from --from; up to --to."});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 

@@ -27,7 +27,8 @@ struct Options {
   std::string archive_path;             // empty: no archive
   std::optional<std::int64_t> from_ms;  // the archive's frames from and to these times (both included)
   std::optional<std::int64_t> to_ms;
-  bool passes = false;  // the archive's pass list instead of its records
+  bool passes = false;            // the archive's pass list instead of its records
+  bool fetch_satnogs_db = false;  // fill the archive from the SatNOGS DB instead
 
   std::optional<TncAddress> tnc;
   std::string record_path;               // empty: no live recording

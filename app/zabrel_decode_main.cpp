@@ -9,6 +9,7 @@
 //                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--archive DB]
 //   zabrel-decode --archive DB (--kiss | --text | --satnogs) FILE...
 //   zabrel-decode --archive DB [--from TIME] [--to TIME] [outputs as above] | --passes
+//   zabrel-decode --archive DB --fetch-satnogs-db [--from TIME] [--to TIME]
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
@@ -201,6 +202,7 @@ int main(int argc, char* argv[]) {
   if (const auto error = ReadOptions(parser, options)) return UsageError(parser, *error);
   if (options.tnc) return RunLive(options);
   if (!options.archive_path.empty()) {
+    if (options.fetch_satnogs_db) return FetchIntoArchive(options);
     return options.files.empty() ? DecodeArchive(parser, options) : AddFilesToArchive(options);
   }
   return DecodeFiles(parser, options);

@@ -149,7 +149,7 @@ std::string ImportCountsText(const ImportCounts& counts) {
 }
 
 std::string SatnogsDbStationName(const SatnogsDbFrame& frame) {
-  std::string name = "SatNOGS station " + std::to_string(frame.station_id);
+  std::string name = "SatNOGS station " + (frame.station_id.empty() ? std::string("?") : frame.station_id);
   if (!frame.observer.empty()) name += " (" + frame.observer + ")";
   return name;
 }

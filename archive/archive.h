@@ -92,11 +92,11 @@ struct SatnogsDbFrame {
   std::string bytes;  // the AX.25 frame
   std::int64_t received_ms;
   std::string observer;
-  long long station_id;
+  std::string station_id;  // its digits; empty when the DB named none
 };
 
 // The station name a SatNOGS DB frame is kept under: "SatNOGS station 1234
-// (observer)".
+// (observer)", "SatNOGS station ? (observer)" without a station number.
 std::string SatnogsDbStationName(const SatnogsDbFrame& frame);
 
 // One pass: timed frames less than 20 minutes apart, or the frames of one

@@ -5,15 +5,18 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
 
 #include "archive/archive.h"
+#include "input/satnogs_db_fetch.h"
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
+#include "tools/peers/satnogs_db_server.h"
 #include "tools/peers/small_tmpfs.h"
 
 namespace zk5 {
@@ -282,6 +285,75 @@ TEST(ArchiveCommand, LiveRunAddsEveryFrameAsItArrives) {
   EXPECT_EQ(passes[0].frames, 16);
   EXPECT_EQ(passes[0].stations, std::vector<std::string>{"DL1AB"});
   EXPECT_EQ(passes[0].sources, std::vector<std::string>{"live run"});
+}
+
+constexpr char kDbToken[] = "f00dfeed0123456789abcdef0123456789abcdef";
+
+// zabrel-decode run while the test's event loop serves a peer of its own.
+CommandRun DecodeServed(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000));
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+          process.readAllStandardError().toStdString()};
+}
+
+// Six records heard by a SatNOGS station a minute apart, newest first as the
+// DB lists them.
+std::vector<QJsonValue> DbItems(const GeneratedCapture& capture) {
+  std::vector<QJsonValue> items;
+  for (int i = static_cast<int>(capture.frames.size()) - 1; i >= 0; --i) {
+    const auto& frame = capture.frames[i];
+    const QByteArray hex = QByteArray(reinterpret_cast<const char*>(frame.data()), frame.size()).toHex().toUpper();
+    items.push_back(QJsonObject{{"frame", QString::fromLatin1(hex)},
+                                {"timestamp", QString::fromStdString(FormatUtcTime(kFirstReception + i * 60'000))},
+                                {"observer", "ann"},
+                                {"station_id", 7}});
+  }
+  return items;
+}
+
+// The fetch fills the archive page by page through a refusal and a server
+// error; fetched again, it asks only from the newest frame it took and adds
+// nothing twice; a token the DB refuses ends it with a message that never
+// holds a token.
+TEST(ArchiveCommand, FetchesTheSatnogsDbsFramesIntoTheArchive) {
+  TempDir dir;
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 6, .seed = 4});
+  peers::SatnogsDbServer server(kDbToken, "99999", DbItems(capture), 4);
+  ASSERT_TRUE(server.IsListening());
+  const QString program = fixtures::ProgramWithConfIni(
+      dir.PathOf("bin"), "NORAD_ID = 99999\nSATNOGS_DB_URL = " + server.Url().toStdString() + "\n");
+  const QString db = QString::fromStdString(dir.PathOf("station.zk5"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ZABRELK5_SATNOGS_DB_TOKEN", kDbToken);
+
+  server.SetFaults(
+      {peers::SatnogsDbFault::kTooManyRequests, peers::SatnogsDbFault::kNone, peers::SatnogsDbFault::kServerError});
+  const CommandRun first = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_TRUE(Contains(first.err, "6 frames fetched in 2 pages: 6 frames added, 0 already there, 0 without a time"))
+      << first.err;
+  EXPECT_EQ(RecordsIn(db.toStdString()), 6);
+
+  const std::size_t asked_before = server.Requests().size();
+  const CommandRun again = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  ASSERT_GT(server.Requests().size(), asked_before);
+  EXPECT_EQ(server.Requests()[asked_before].query.queryItemValue("start").toStdString(),
+            IsoUtcSecond(kFirstReception + 5 * 60'000));
+  EXPECT_TRUE(Contains(again.err, "0 frames added, 1 already there")) << again.err;
+  EXPECT_EQ(RecordsIn(db.toStdString()), 6);
+
+  environment.insert("ZABRELK5_SATNOGS_DB_TOKEN", "wrong0123456789");
+  const CommandRun refused = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(Contains(refused.err, "401")) << refused.err;
+  for (const CommandRun* run : {&first, &again, &refused}) {
+    EXPECT_FALSE(Contains(run->err, kDbToken)) << run->err;
+    EXPECT_FALSE(Contains(run->err, "wrong0123456789")) << run->err;
+  }
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ void Add(Archive& archive, const TempDir& dir, const Import& import, ImportCount
       std::vector<SatnogsDbFrame> page;
       for (const Hearing& hearing : import.hearings) {
         const Frame& frame = Frames()[hearing.frame];
-        page.push_back({std::string(frame.begin(), frame.end()), hearing.received_ms, import.station, 7});
+        page.push_back({std::string(frame.begin(), frame.end()), hearing.received_ms, import.station, "7"});
       }
       error = archive.AddSatnogsDbPage(page, counts);
       break;
@@ -268,7 +268,7 @@ TEST(Archive, PassesWithTheirStationsAndSources) {
   std::string foreign(Frames()[4].begin(), Frames()[4].end());
   foreign[7] = static_cast<char>('X' << 1);
   const std::string own(Frames()[4].begin(), Frames()[4].end());
-  const SatnogsDbFrame page[] = {{foreign, kStart + 50 * kMinute, "bob", 9}, {own, 0, "bob", 9}};
+  const SatnogsDbFrame page[] = {{foreign, kStart + 50 * kMinute, "bob", "9"}, {own, 0, "bob", "9"}};
   ImportCounts none;
   ASSERT_FALSE(archive->AddSatnogsDbPage(page, none));
   EXPECT_EQ(none.added + none.already_there, 0);
