@@ -101,6 +101,14 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
   return std::nullopt;
 }
 
+std::optional<QString> ReadDescribeOption(const QCommandLineParser& parser, Options& options) {
+  options.describe = parser.value("describe").toStdString();
+  if (options.describe != "kaitai" && options.describe != "channels") return "--describe needs kaitai or channels";
+  if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty())
+    return "--describe goes alone: no FILE and no other option";
+  return std::nullopt;
+}
+
 }  // namespace
 
 void DescribeOptions(QCommandLineParser& parser) {
@@ -158,10 +166,15 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "Check every record against the channel limits in <file> (the window's limits.ini lines): "
                     "the channels out of limits are named on standard error, and in --json as \"limits\".",
                     "file"});
+  parser.addOption({"describe",
+                    "Write to standard output, from the decoder's own tables, the Kaitai Struct description of "
+                    "the frames (kaitai) or the channel reference in Markdown (channels).",
+                    "kaitai|channels"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 
 std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("describe")) return ReadDescribeOption(parser, options);
   if (auto error = IsLive(parser) ? ReadLiveOptions(parser, options) : ReadFileOptions(parser, options)) return error;
   return ReadOutputOptions(parser, options);
 }

@@ -16,9 +16,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// What zabrel-decode was asked to do: decode capture FILEs, or decode live
-// from a TNC (when `tnc` is set).
+// What zabrel-decode was asked to do: decode capture FILEs, decode live
+// from a TNC (when `tnc` is set), or describe the frames (when `describe` is
+// set).
 struct Options {
+  std::string describe;  // "kaitai" or "channels"; empty: decode
   CaptureKind kind = CaptureKind::kKiss;
   std::vector<std::string> files;
 

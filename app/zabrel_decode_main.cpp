@@ -7,19 +7,23 @@
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
 //                 [--influx PATH] [--influx-url URL [--influx-db NAME]]
+//   zabrel-decode --describe (kaitai | channels)
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
-// a TNC receives, live (live_run.h).
+// a TNC receives, live (live_run.h); or writes a description of the frames.
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/influx_output.h"
 #include "app/live_run.h"
 #include "app/store_outputs.h"
+#include "export/channel_reference.h"
 #include "export/csv_table.h"
+#include "export/kaitai_description.h"
 #include "export/number_format.h"
 
 namespace zk5 {
@@ -133,6 +137,17 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   return status;
 }
 
+// Writes the Kaitai Struct description or the channel reference to standard
+// output.
+int Describe(const std::string& what) {
+  const std::string text = what == "kaitai" ? KaitaiDescription() : ChannelReference();
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    PrintMessage("standard output could not be written");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 }  // namespace zk5
 
@@ -149,5 +164,6 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("version")) parser.showVersion();
   Options options;
   if (const auto error = ReadOptions(parser, options)) return UsageError(parser, *error);
+  if (!options.describe.empty()) return Describe(options.describe);
   return options.tnc ? RunLive(options) : DecodeFiles(parser, options);
 }
