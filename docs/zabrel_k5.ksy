@@ -8,7 +8,9 @@ doc: |
   `zabrel-decode --describe kaitai` from the decoder's own tables.
   A frame of 122 bytes is a housekeeping frame (channels 0-69), any other an
   experiment frame (the four IV curves and channels 70-73), read up to
-  position 89. Positions count the frame's bytes from 1.
+  position 89 (the decoder reads the positions a shorter frame lacks as 0;
+  such a frame does not parse here). Positions count the frame's bytes
+  from 1, the first byte of the destination address.
   Each calibrated channel is a value instance computed from its raw field
   in double precision, left to right, exactly as the decoder computes it.
   A TFSC temperature byte of 0 is no reading: its value is absent here, and

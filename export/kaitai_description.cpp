@@ -226,7 +226,10 @@ void AppendDoc(std::string& out) {
   out += "  A frame of " + std::to_string(kHousekeepingFrameBytes) +
          " bytes is a housekeeping frame (channels 0-69), any other an\n";
   out += "  experiment frame (the four IV curves and channels 70-73), read up to\n";
-  out += "  position " + std::to_string(kLastExperimentPosition) + ". Positions count the frame's bytes from 1.\n";
+  out += "  position " + std::to_string(kLastExperimentPosition) +
+         " (the decoder reads the positions a shorter frame lacks as 0;\n";
+  out += "  such a frame does not parse here). Positions count the frame's bytes\n";
+  out += "  from 1, the first byte of the destination address.\n";
   out += "  Each calibrated channel is a value instance computed from its raw field\n";
   out += "  in double precision, left to right, exactly as the decoder computes it.\n";
   out += "  A TFSC temperature byte of 0 is no reading: its value is absent here, and\n";

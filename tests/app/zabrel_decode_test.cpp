@@ -444,6 +444,36 @@ TEST(ZabrelDecode, LinesOfFilesReachTheTerminalEscapedAndShort) {
   EXPECT_LT(run.err.size(), 1000);
 }
 
+// The repository's copies of the descriptions are what the command writes,
+// byte for byte; --describe goes alone.
+TEST(ZabrelDecode, DescribeWritesTheRepositoryCopies) {
+  for (const auto& [what, copy] :
+       {std::pair{"kaitai", "docs/zabrel_k5.ksy"}, std::pair{"channels", "docs/channels.md"}}) {
+    const CommandResult run = Decode({"--describe", what});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    QFile file(QString(ZK5_SOURCE_DIR "/") + copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copy;
+    EXPECT_EQ(run.out, file.readAll()) << "write it anew: zabrel-decode --describe " << what << " > " << copy;
+  }
+
+  TempDir dir;
+  const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
+  const QStringList cases[] = {
+      {"--describe"},
+      {"--describe", "python"},
+      {"--describe", "kaitai", file},
+      {"--describe", "channels", "--kiss", file},
+      {"--describe", "kaitai", "--json", "-"},
+  };
+  for (const QStringList& arguments : cases) {
+    const CommandResult run = Decode(arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains("Usage:")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
+  }
+}
+
 TEST(ZabrelDecode, HelpAndVersion) {
   const CommandResult help = Decode({"--help"});
   EXPECT_EQ(help.exit_code, 0);
