@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "core/calibrated_value.h"
 #include "core/experiment_layout.h"
@@ -12,14 +13,29 @@ namespace {
 // A record keeps positions 22-89 as kept bytes 0-67.
 constexpr int kFirstTemperatureByte = kFirstTemperaturePosition - kFirstCurvePosition;
 
+// Each panel's temperature with its calibration expanded at compile time, as
+// one value and as a column.
 template <int kPanel>
-void WriteTemperatures(const std::uint8_t* x, int count, double* out) {
-  for (int j = 0; j < count; ++j) out[j] = CalibratedValue<kFirstTemperatureChannel + kPanel>(x[j]);
+double Temperature(int x) {
+  return CalibratedValue<kFirstTemperatureChannel + kPanel>(x);
 }
 
-using TemperatureWriter = void (*)(const std::uint8_t*, int, double*);
-constexpr std::array<TemperatureWriter, kIvCurveCount> kTemperatureWriters{
-    &WriteTemperatures<0>, &WriteTemperatures<1>, &WriteTemperatures<2>, &WriteTemperatures<3>};
+template <int kPanel>
+void WriteTemperatures(const std::uint8_t* x, int count, double* out) {
+  for (int j = 0; j < count; ++j) out[j] = Temperature<kPanel>(x[j]);
+}
+
+struct TemperatureCode {
+  double (*value)(int);
+  void (*column)(const std::uint8_t*, int, double*);
+};
+
+template <int... kPanel>
+constexpr std::array<TemperatureCode, sizeof...(kPanel)> TemperatureCodes(std::integer_sequence<int, kPanel...>) {
+  return {TemperatureCode{&Temperature<kPanel>, &WriteTemperatures<kPanel>}...};
+}
+
+constexpr auto kTemperatureCodes = TemperatureCodes(std::make_integer_sequence<int, kIvCurveCount>());
 
 }  // namespace
 
@@ -32,23 +48,12 @@ void KeepExperimentBytes(const FrameBytes& frame, KeptBytesOut kept) {
 }
 
 double TemperatureValue(KeptBytes kept, int panel) {
-  static_assert(kIvCurveCount == 4);
-  const int x = kept[kFirstTemperatureByte + panel];
-  switch (panel) {
-    case 0:
-      return CalibratedValue<kFirstTemperatureChannel>(x);
-    case 1:
-      return CalibratedValue<kFirstTemperatureChannel + 1>(x);
-    case 2:
-      return CalibratedValue<kFirstTemperatureChannel + 2>(x);
-    default:
-      return CalibratedValue<kFirstTemperatureChannel + 3>(x);
-  }
+  return kTemperatureCodes[panel].value(kept[kFirstTemperatureByte + panel]);
 }
 
 void WriteTemperatureColumn(int panel, KeptBytes first, int count, double* out) {
   const std::uint8_t* x = &first.data[static_cast<std::size_t>(kFirstTemperatureByte + panel) * first.stride];
-  kTemperatureWriters[panel](x, count, out);
+  kTemperatureCodes[panel].column(x, count, out);
 }
 
 IvCurve CurveOf(KeptBytes kept, int panel) {
