@@ -445,7 +445,8 @@ TEST(ZabrelDecode, LinesOfFilesReachTheTerminalEscapedAndShort) {
 }
 
 // The repository's copies of the descriptions are what the command writes,
-// byte for byte; --describe goes alone.
+// byte for byte; a standard output that takes nothing fails the run;
+// --describe goes alone.
 TEST(ZabrelDecode, DescribeWritesTheRepositoryCopies) {
   for (const auto& [what, copy] :
        {std::pair{"kaitai", "docs/zabrel_k5.ksy"}, std::pair{"channels", "docs/channels.md"}}) {
@@ -456,6 +457,10 @@ TEST(ZabrelDecode, DescribeWritesTheRepositoryCopies) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copy;
     EXPECT_EQ(run.out, file.readAll()) << "write it anew: zabrel-decode --describe " << what << " > " << copy;
   }
+
+  const CommandResult full_disk = Decode({"--describe", "channels"}, "exec >/dev/full");
+  EXPECT_EQ(full_disk.exit_code, 1);
+  EXPECT_TRUE(full_disk.err.contains("standard output could not be written")) << full_disk.err.toStdString();
 
   TempDir dir;
   const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
