@@ -135,6 +135,14 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
   return std::nullopt;
 }
 
+std::optional<QString> ReadDescribeOption(const QCommandLineParser& parser, Options& options) {
+  options.describe = parser.value("describe").toStdString();
+  if (options.describe != "kaitai" && options.describe != "channels") return "--describe needs kaitai or channels";
+  if (parser.optionNames().size() != 1 || !parser.positionalArguments().isEmpty())
+    return "--describe goes alone: no FILE and no other option";
+  return std::nullopt;
+}
+
 }  // namespace
 
 void DescribeOptions(QCommandLineParser& parser) {
@@ -209,10 +217,15 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption({"fetch-satnogs-db",
                     "Download the satellite's frames from the SatNOGS DB of conf.ini into the archive: those newer "
                     "than the newest fetched before, or from --from; up to --to."});
+  parser.addOption({"describe",
+                    "Write to standard output, from the decoder's own tables, the Kaitai Struct description of "
+                    "the frames (kaitai) or the channel reference in Markdown (channels).",
+                    "kaitai|channels"});
   parser.addPositionalArgument("FILE", "Capture files, read in this order.", "FILE...");
 }
 
 std::optional<QString> ReadOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("describe")) return ReadDescribeOption(parser, options);
   if (ReadsArchive(parser)) {
     if (parser.isSet("kiss") || parser.isSet("text") || parser.isSet("satnogs"))
       return "--archive without FILE decodes the archive: give no --kiss, --text or --satnogs";

@@ -19,8 +19,10 @@ inline constexpr int kExitUsage = 2;
 
 // What zabrel-decode was asked to do: decode capture FILEs, or decode live
 // from a TNC (when `tnc` is set); with an archive, add the FILEs to it (or
-// the live run's frames), or decode it when no FILE is given.
+// the live run's frames), or decode it when no FILE is given; or describe
+// the frames (when `describe` is set).
 struct Options {
+  std::string describe;  // "kaitai" or "channels"; empty: decode
   CaptureKind kind = CaptureKind::kKiss;
   std::vector<std::string> files;
 

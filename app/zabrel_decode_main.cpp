@@ -10,13 +10,15 @@
 //   zabrel-decode --archive DB (--kiss | --text | --satnogs) FILE...
 //   zabrel-decode --archive DB [--from TIME] [--to TIME] [outputs as above] | --passes
 //   zabrel-decode --archive DB --fetch-satnogs-db [--from TIME] [--to TIME]
+//   zabrel-decode --describe (kaitai | channels)
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
 // a TNC receives, live (live_run.h); adds frames to the archive and decodes
-// it (archive_command.h).
+// it (archive_command.h); or writes a description of the frames.
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <string>
 
 #include "app/archive_command.h"
@@ -24,7 +26,9 @@
 #include "app/influx_output.h"
 #include "app/live_run.h"
 #include "app/store_outputs.h"
+#include "export/channel_reference.h"
 #include "export/csv_table.h"
+#include "export/kaitai_description.h"
 #include "export/number_format.h"
 
 namespace zk5 {
@@ -184,6 +188,17 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   return status;
 }
 
+// Writes the Kaitai Struct description or the channel reference to standard
+// output.
+int Describe(const std::string& what) {
+  const std::string text = what == "kaitai" ? KaitaiDescription() : ChannelReference();
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    PrintMessage("standard output could not be written");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 }  // namespace zk5
 
@@ -200,6 +215,7 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("version")) parser.showVersion();
   Options options;
   if (const auto error = ReadOptions(parser, options)) return UsageError(parser, *error);
+  if (!options.describe.empty()) return Describe(options.describe);
   if (options.tnc) return RunLive(options);
   if (!options.archive_path.empty()) {
     if (options.fetch_satnogs_db) return FetchIntoArchive(options);

@@ -4,6 +4,8 @@
 //
 // Compare BM_DecodeCapture with BM_ReadIntoMemory of the same kind and size:
 // their ratio is the cost of framing and decoding on top of the disk read.
+// BM_ChannelValuesAt and BM_ChannelColumn compute the calibrated values of a
+// loaded store, record by record and channel by channel.
 // BM_WriteFixed2 and BM_FormatFixed2ByShortestDigits write the channel values
 // of a decoded capture as the CSV table does, by the fast path and by the
 // shortest digits alone: side by side, the time per number of each.
@@ -90,6 +92,41 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+// The store of a 100,000-frame KISS capture (50,000 records), loaded once.
+const RecordStore& LoadedStore() {
+  static TelemetrySession session;
+  static const bool loaded = [] {
+    QuietLoadListener listener;
+    session.LoadCaptureBatch(CaptureKind::kKiss, {CaptureFile(CaptureKind::kKiss, 100000)}, listener);
+    return true;
+  }();
+  benchmark::DoNotOptimize(loaded);
+  return session.Store();
+}
+
+// The 74 calibrated values of every record, as the exports and the value
+// panel read them: the store computes them from the kept frame bytes.
+void BM_ChannelValuesAt(benchmark::State& state) {
+  const RecordStore& store = LoadedStore();
+  std::array<double, kChannelCount> values{};
+  for (auto _ : state) {
+    for (int r = 1; r <= store.RecordCount(); ++r) {
+      store.ChannelValuesAt(r, values);
+      benchmark::DoNotOptimize(values.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * store.RecordCount() * kChannelCount);
+}
+
+// Every channel's values over all records, as the chart reads them.
+void BM_ChannelColumn(benchmark::State& state) {
+  const RecordStore& store = LoadedStore();
+  for (auto _ : state) {
+    for (int c = 0; c < kChannelCount; ++c) benchmark::DoNotOptimize(store.ChannelColumn(c).data());
+  }
+  state.SetItemsProcessed(state.iterations() * store.RecordCount() * kChannelCount);
+}
+
 // Every channel value of the records of a 10,000-frame KISS capture.
 std::vector<double> ChannelValues() {
   TelemetrySession session;
@@ -122,6 +159,8 @@ void BM_FormatFixed2ByShortestDigits(benchmark::State& state) {
 
 BENCHMARK(BM_ReadIntoMemory)->Apply(Sizes);
 BENCHMARK(BM_DecodeCapture)->Apply(Sizes);
+BENCHMARK(BM_ChannelValuesAt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFixed2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatFixed2ByShortestDigits)->Unit(benchmark::kMillisecond);
 

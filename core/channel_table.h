@@ -6,18 +6,58 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zk5 {
 
 inline constexpr int kChannelCount = 74;
 
+// The order of operations of a calibration, x being the channel's raw field
+// (a whole number read from the frame).
+enum class Formula : std::uint8_t {
+  kRaw,                     // x
+  kRawTimesFactor,          // x * factor
+  kRawDividedByFactor,      // x / factor
+  kFactorTimesRaw,          // factor * x
+  kFactorTimesRawTimesRaw,  // factor * x * x
+};
+
+// How a channel's raw field becomes its value in engineering units: the
+// formula, then `offset` subtracted when it is not 0, all in double precision
+// and left to right exactly as written. The decoder and every description of
+// the channels (the Kaitai Struct file, the channel reference) read it here.
+struct Calibration {
+  Formula formula = Formula::kRaw;
+  double factor = 0;
+  double offset = 0;
+  // A raw field of 0 means "no reading" and gives the value 0.
+  bool zero_is_no_reading = false;
+
+  constexpr Calibration Minus(double subtracted) const {
+    Calibration c = *this;
+    c.offset = subtracted;
+    return c;
+  }
+  constexpr Calibration ZeroIsNoReading() const {
+    Calibration c = *this;
+    c.zero_is_no_reading = true;
+    return c;
+  }
+};
+
+constexpr Calibration RawTimes(double factor) { return {Formula::kRawTimesFactor, factor}; }
+constexpr Calibration RawDividedBy(double divisor) { return {Formula::kRawDividedByFactor, divisor}; }
+constexpr Calibration TimesRaw(double factor) { return {Formula::kFactorTimesRaw, factor}; }
+constexpr Calibration TimesRawTimesRaw(double factor) { return {Formula::kFactorTimesRawTimesRaw, factor}; }
+
 struct Channel {
   int index;
   std::string_view name;
-  std::string_view unit;   // empty for channels without a unit; Celsius is "C"
-  std::string_view group;  // caption of the value-panel frame holding the row
-  std::string_view tab;    // value-panel tab of that frame
+  std::string_view unit;         // empty for channels without a unit; Celsius is "C"
+  std::string_view group;        // caption of the value-panel frame holding the row
+  std::string_view tab;          // value-panel tab of that frame
+  Calibration calibration = {};  // channels without one show their raw field
 };
 
 // Channels 44 and 61 belong to no group and no tab: their rows lie outside
@@ -25,32 +65,32 @@ struct Channel {
 inline constexpr std::array<Channel, kChannelCount> ChannelTable{{
     {0, "bootcounter attempt", "", "Satellite", "Power / OBC"},
     {1, "packet counter", "", "Satellite", "Power / OBC"},
-    {2, "bootcounter success", "", "Satellite", "Power / OBC"},
-    {3, "bus sys voltage", "V", "On-Board Computer", "Power / OBC"},
-    {4, "bus dep voltage", "V", "On-Board Computer", "Power / OBC"},
-    {5, "OBC temp", "C", "On-Board Computer", "Power / OBC"},
-    {6, "GaAs ZpXp cur", "mA", "Electrical Power Subsystem", "Power / OBC"},
-    {7, "GaAs ZmYm cur", "mA", "Electrical Power Subsystem", "Power / OBC"},
-    {8, "GaAs ZpXm cur", "mA", "Electrical Power Subsystem", "Power / OBC"},
-    {9, "GaAs ZmYp cur", "mA", "Electrical Power Subsystem", "Power / OBC"},
-    {10, "FM340 cur", "mA", "On-Board Computer", "Power / OBC"},
-    {11, "MeBo Zp cur", "mA", "Measurement / Combination Board", "Power / OBC"},
-    {12, "MeBo Zm cur", "mA", "Measurement / Combination Board", "Power / OBC"},
-    {13, "ComBo I", "mA", "Measurement / Combination Board", "Power / OBC"},
-    {14, "RAP1 Rx cur", "mA", "Radio Platform 1", "Radio"},
-    {15, "RAP1 Tx cur", "mA", "Radio Platform 1", "Radio"},
-    {16, "RAP2 Rx cur", "mA", "Radio Platform 2", "Radio"},
-    {17, "RAP2 Tx cur", "mA", "Radio Platform 2", "Radio"},
-    {18, "RAP1 fwd pow", "mW", "Radio Platform 1", "Radio"},
-    {19, "RAP2 fwd pow", "mW", "Radio Platform 2", "Radio"},
-    {20, "RAP1 refl pow", "mW", "Radio Platform 1", "Radio"},
-    {21, "RAP2 refl pow", "mW", "Radio Platform 2", "Radio"},
-    {22, "RAP1 RSSI", "mV", "Radio Platform 1", "Radio"},
-    {23, "RAP2 RSSI", "mV", "Radio Platform 2", "Radio"},
-    {24, "RAP1 doppler V", "mV", "Radio Platform 1", "Radio"},
-    {25, "RAP2 doppler V", "mV", "Radio Platform 2", "Radio"},
-    {26, "RAP1_T", "C", "Radio Platform 1", "Radio"},
-    {27, "RAP2_T", "C", "Radio Platform 2", "Radio"},
+    {2, "bootcounter success", "", "Satellite", "Power / OBC", RawDividedBy(4)},
+    {3, "bus sys voltage", "V", "On-Board Computer", "Power / OBC", RawTimes(0.049)},
+    {4, "bus dep voltage", "V", "On-Board Computer", "Power / OBC", RawTimes(0.049)},
+    {5, "OBC temp", "C", "On-Board Computer", "Power / OBC", RawTimes(0.685).Minus(55)},
+    {6, "GaAs ZpXp cur", "mA", "Electrical Power Subsystem", "Power / OBC", RawTimes(1.953)},
+    {7, "GaAs ZmYm cur", "mA", "Electrical Power Subsystem", "Power / OBC", RawTimes(1.953)},
+    {8, "GaAs ZpXm cur", "mA", "Electrical Power Subsystem", "Power / OBC", RawTimes(1.953)},
+    {9, "GaAs ZmYp cur", "mA", "Electrical Power Subsystem", "Power / OBC", RawTimes(1.953)},
+    {10, "FM340 cur", "mA", "On-Board Computer", "Power / OBC", TimesRaw(0.395)},
+    {11, "MeBo Zp cur", "mA", "Measurement / Combination Board", "Power / OBC", TimesRaw(0.395)},
+    {12, "MeBo Zm cur", "mA", "Measurement / Combination Board", "Power / OBC", TimesRaw(0.395)},
+    {13, "ComBo I", "mA", "Measurement / Combination Board", "Power / OBC", TimesRaw(0.395)},
+    {14, "RAP1 Rx cur", "mA", "Radio Platform 1", "Radio", TimesRaw(0.395)},
+    {15, "RAP1 Tx cur", "mA", "Radio Platform 1", "Radio", TimesRaw(0.395)},
+    {16, "RAP2 Rx cur", "mA", "Radio Platform 2", "Radio", TimesRaw(0.395)},
+    {17, "RAP2 Tx cur", "mA", "Radio Platform 2", "Radio", TimesRaw(0.395)},
+    {18, "RAP1 fwd pow", "mW", "Radio Platform 1", "Radio", TimesRawTimesRaw(4.78e-4)},
+    {19, "RAP2 fwd pow", "mW", "Radio Platform 2", "Radio", TimesRawTimesRaw(4.78e-4)},
+    {20, "RAP1 refl pow", "mW", "Radio Platform 1", "Radio", TimesRawTimesRaw(4.78e-4)},
+    {21, "RAP2 refl pow", "mW", "Radio Platform 2", "Radio", TimesRawTimesRaw(4.78e-4)},
+    {22, "RAP1 RSSI", "mV", "Radio Platform 1", "Radio", RawTimes(3.23)},
+    {23, "RAP2 RSSI", "mV", "Radio Platform 2", "Radio", RawTimes(3.23)},
+    {24, "RAP1 doppler V", "mV", "Radio Platform 1", "Radio", RawTimes(3.23)},
+    {25, "RAP2 doppler V", "mV", "Radio Platform 2", "Radio", RawTimes(3.23)},
+    {26, "RAP1_T", "C", "Radio Platform 1", "Radio", TimesRaw(0.213).Minus(68.1)},
+    {27, "RAP2_T", "C", "Radio Platform 2", "Radio", TimesRaw(0.213).Minus(68.1)},
     {28, "HK+ AWSS Zm Statusbits", "", "AWSS frame 1", "AWSS"},
     {29, "HK+ AWSS Zm Transmission Errors", "", "AWSS frame 1", "AWSS"},
     {30, "HK+ AWSS Zm Suply Voltage", "", "AWSS frame 1", "AWSS"},
@@ -93,10 +133,10 @@ inline constexpr std::array<Channel, kChannelCount> ChannelTable{{
     {67, "RD_Yp_V", "mV", "Reference Diode Y", "Power / OBC"},
     {68, "RD_Ym_I", "mA", "Reference Diode Y", "Power / OBC"},
     {69, "RD_Yp_I", "mA", "Reference Diode Y", "Power / OBC"},
-    {70, "TFSC_ZpXp_T", "C", "TFSC Experiment", "Radio"},
-    {71, "TFSC_ZpXm_T", "C", "TFSC Experiment", "Radio"},
-    {72, "TFSC_ZmYm_T", "C", "TFSC Experiment", "Radio"},
-    {73, "TFSC_ZmYp_T", "C", "TFSC Experiment", "Radio"},
+    {70, "TFSC_ZpXp_T", "C", "TFSC Experiment", "Radio", RawTimes(1.389).Minus(235).ZeroIsNoReading()},
+    {71, "TFSC_ZpXm_T", "C", "TFSC Experiment", "Radio", RawTimes(1.492).Minus(235).ZeroIsNoReading()},
+    {72, "TFSC_ZmYm_T", "C", "TFSC Experiment", "Radio", RawTimes(1.445).Minus(235).ZeroIsNoReading()},
+    {73, "TFSC_ZmYp_T", "C", "TFSC Experiment", "Radio", RawTimes(1.445).Minus(235).ZeroIsNoReading()},
 }};
 
 constexpr bool ChannelIndicesAreTheirPositions() {

@@ -3,13 +3,12 @@
 // The experiment frame: what a record keeps of it, and how the TFSC
 // temperatures (channels 70 to 73) and the four IV curves are computed.
 
+#include "core/experiment_layout.h"
 #include "core/frame_bytes.h"
 #include "core/kept_bytes.h"
 #include "core/telemetry_record.h"
 
 namespace zk5 {
-
-inline constexpr int kFirstTemperatureChannel = 70;
 
 // What a record keeps of the experiment frames written into it: the IV bytes
 // of the latest one, and for each panel the latest temperature byte that was

@@ -7,11 +7,10 @@
 
 #include "core/channel_table.h"
 #include "core/frame_bytes.h"
+#include "core/housekeeping_layout.h"
 #include "core/kept_bytes.h"
 
 namespace zk5 {
-
-inline constexpr int kHousekeepingChannelCount = 70;
 
 // A record keeps positions 17-22 and 43-122 of its housekeeping frame;
 // positions 23-42 feed no channel.

@@ -444,6 +444,41 @@ TEST(ZabrelDecode, LinesOfFilesReachTheTerminalEscapedAndShort) {
   EXPECT_LT(run.err.size(), 1000);
 }
 
+// The repository's copies of the descriptions are what the command writes,
+// byte for byte; a standard output that takes nothing fails the run;
+// --describe goes alone.
+TEST(ZabrelDecode, DescribeWritesTheRepositoryCopies) {
+  for (const auto& [what, copy] :
+       {std::pair{"kaitai", "docs/zabrel_k5.ksy"}, std::pair{"channels", "docs/channels.md"}}) {
+    const CommandResult run = Decode({"--describe", what});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    QFile file(QString(ZK5_SOURCE_DIR "/") + copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copy;
+    EXPECT_EQ(run.out, file.readAll()) << "write it anew: zabrel-decode --describe " << what << " > " << copy;
+  }
+
+  const CommandResult full_disk = Decode({"--describe", "channels"}, "exec >/dev/full");
+  EXPECT_EQ(full_disk.exit_code, 1);
+  EXPECT_TRUE(full_disk.err.contains("standard output could not be written")) << full_disk.err.toStdString();
+
+  TempDir dir;
+  const QString file = QString::fromStdString(WriteCapture(dir, "pass.kss", CaptureKind::kKiss, 4).path);
+  const QStringList cases[] = {
+      {"--describe"},
+      {"--describe", "python"},
+      {"--describe", "kaitai", file},
+      {"--describe", "channels", "--kiss", file},
+      {"--describe", "kaitai", "--json", "-"},
+  };
+  for (const QStringList& arguments : cases) {
+    const CommandResult run = Decode(arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains("Usage:")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
+  }
+}
+
 TEST(ZabrelDecode, HelpAndVersion) {
   const CommandResult help = Decode({"--help"});
   EXPECT_EQ(help.exit_code, 0);
