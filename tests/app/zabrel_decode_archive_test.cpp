@@ -320,7 +320,8 @@ std::vector<QJsonValue> DbItems(const GeneratedCapture& capture) {
 // holds a token.
 TEST(ArchiveCommand, FetchesTheSatnogsDbsFramesIntoTheArchive) {
   TempDir dir;
-  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 6, .seed = 4});
+  const GeneratedCapture capture =
+      GenerateCapture({.housekeeping_frames = 6, .experiments_per_housekeeping = 0, .seed = 4});
   peers::SatnogsDbServer server(kDbToken, "99999", DbItems(capture), 4);
   ASSERT_TRUE(server.IsListening());
   const QString program = fixtures::ProgramWithConfIni(
