@@ -32,13 +32,20 @@ struct CommandRun {
   std::string err;
 };
 
-CommandRun Decode(const QStringList& arguments, const QString& program = ZABREL_DECODE) {
-  QProcess process;
+QProcessEnvironment CommandEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LC_ALL", "C");
+  return environment;
+}
+
+// The run of zabrel-decode; the test's event loop goes on meanwhile, so a
+// peer the test plays itself answers.
+CommandRun Decode(const QStringList& arguments, const QString& program = ZABREL_DECODE,
+                  const QProcessEnvironment& environment = CommandEnvironment()) {
+  QProcess process;
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(120'000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120'000));
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
           process.readAllStandardError().toStdString()};
 }
@@ -289,16 +296,6 @@ TEST(ArchiveCommand, LiveRunAddsEveryFrameAsItArrives) {
 
 constexpr char kDbToken[] = "f00dfeed0123456789abcdef0123456789abcdef";
 
-// zabrel-decode run while the test's event loop serves a peer of its own.
-CommandRun DecodeServed(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-          process.readAllStandardError().toStdString()};
-}
-
 // Six records heard by a SatNOGS station a minute apart, newest first as the
 // DB lists them.
 std::vector<QJsonValue> DbItems(const GeneratedCapture& capture) {
@@ -327,19 +324,19 @@ TEST(ArchiveCommand, FetchesTheSatnogsDbsFramesIntoTheArchive) {
   const QString program = fixtures::ProgramWithConfIni(
       dir.PathOf("bin"), "NORAD_ID = 99999\nSATNOGS_DB_URL = " + server.Url().toStdString() + "\n");
   const QString db = QString::fromStdString(dir.PathOf("station.zk5"));
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = CommandEnvironment();
   environment.insert("ZABRELK5_SATNOGS_DB_TOKEN", kDbToken);
 
   server.SetFaults(
       {peers::SatnogsDbFault::kTooManyRequests, peers::SatnogsDbFault::kNone, peers::SatnogsDbFault::kServerError});
-  const CommandRun first = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  const CommandRun first = Decode({"--archive", db, "--fetch-satnogs-db"}, program, environment);
   EXPECT_EQ(first.exit_code, 0) << first.err;
   EXPECT_TRUE(Contains(first.err, "6 frames fetched in 2 pages: 6 frames added, 0 already there, 0 without a time"))
       << first.err;
   EXPECT_EQ(RecordsIn(db.toStdString()), 6);
 
   const std::size_t asked_before = server.Requests().size();
-  const CommandRun again = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  const CommandRun again = Decode({"--archive", db, "--fetch-satnogs-db"}, program, environment);
   EXPECT_EQ(again.exit_code, 0) << again.err;
   ASSERT_GT(server.Requests().size(), asked_before);
   EXPECT_EQ(server.Requests()[asked_before].query.queryItemValue("start").toStdString(),
@@ -348,7 +345,7 @@ TEST(ArchiveCommand, FetchesTheSatnogsDbsFramesIntoTheArchive) {
   EXPECT_EQ(RecordsIn(db.toStdString()), 6);
 
   environment.insert("ZABRELK5_SATNOGS_DB_TOKEN", "wrong0123456789");
-  const CommandRun refused = DecodeServed(program, {"--archive", db, "--fetch-satnogs-db"}, environment);
+  const CommandRun refused = Decode({"--archive", db, "--fetch-satnogs-db"}, program, environment);
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_TRUE(Contains(refused.err, "401")) << refused.err;
   for (const CommandRun* run : {&first, &again, &refused}) {
