@@ -30,6 +30,9 @@ class QScrollBar;
 namespace zk5 {
 
 class AboutBox;
+class ArchiveAdding;
+class ArchiveFetch;
+struct ArchiveChoice;
 class HistoryChart;
 class IvPlot;
 class MessageDialog;
@@ -96,6 +99,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ExportCsvWithTimes();
   void ExportTlm();
   void SaveSnapshot();
+  // The archive: switched on, what the window loads and receives is added to it.
+  void SwitchArchive(bool on);
+  void ChoosePasses();
+  void LoadWholeMission();
+  void LoadFromArchive(const ArchiveChoice& choice);
+  void FetchFromSatnogsDb();
   // The status messages of the session, oldest first, each with its UTC time.
   void ShowMessageHistory();
 
@@ -126,6 +135,9 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
+  std::optional<LiveReception::Archiving> ArchivingOfRun();
+  void AddLoadToArchive(const std::vector<CaptureRun>& runs);
+  void BuildArchiveMenu();
   std::string ConfigurationPath() const;
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
@@ -184,6 +196,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   LiveReception* live_ = nullptr;
   FileForwarding* file_forwarding_ = nullptr;
   QAction* forward_file_ = nullptr;
+  QAction* archive_on_ = nullptr;
+  QAction* passes_ = nullptr;
+  QAction* whole_mission_ = nullptr;
+  QAction* fetch_ = nullptr;
+  ArchiveAdding* archive_adding_ = nullptr;
+  ArchiveFetch* archive_fetch_ = nullptr;
   std::vector<std::string> last_kiss_files_;  // of the last load, for forwarding
   QPointer<AboutBox> about_box_;
   MessageHistory messages_;

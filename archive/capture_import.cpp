@@ -1,0 +1,38 @@
+#include "archive/capture_import.h"
+
+namespace zk5 {
+
+ArchiveError AddCapture(Archive& archive, CaptureKind kind, const std::string& path, const std::string& station,
+                        ImportCounts& counts) {
+  switch (kind) {
+    case CaptureKind::kKiss:
+      return archive.AddKissCapture(path, station, counts);
+    case CaptureKind::kHexText:
+      return archive.AddHexTextCapture(path, station, counts);
+    case CaptureKind::kSatnogs:
+      return archive.AddSatnogsExport(path, counts);
+  }
+  return {};
+}
+
+CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::string& station,
+                                   const std::vector<CaptureRun>& runs) {
+  CapturesAdded added;
+  ArchiveError error;
+  const std::unique_ptr<Archive> archive = Archive::Open(archive_path, error);
+  if (!archive) {
+    added.problem = "the archive " + archive_path + " " + ArchiveErrorText(error) + ": nothing of the load added";
+    return added;
+  }
+  for (const CaptureRun& run : runs) {
+    for (const std::string& path : run.paths) {
+      error = AddCapture(*archive, run.kind, path, station, added.counts);
+      if (error && error.problem != ArchiveProblem::kUnopened)
+        added.problem =
+            "the archive " + archive_path + " " + ArchiveErrorText(error) + ": nothing of " + path + " added";
+    }
+  }
+  return added;
+}
+
+}  // namespace zk5
