@@ -16,7 +16,7 @@ ArchiveError AddCapture(Archive& archive, CaptureKind kind, const std::string& p
 }
 
 CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::string& station,
-                                   const std::vector<CaptureRun>& runs) {
+                                   const std::vector<CaptureRun>& runs, int lock_wait_ms) {
   CapturesAdded added;
   ArchiveError error;
   const std::unique_ptr<Archive> archive = Archive::Open(archive_path, error);
@@ -24,6 +24,7 @@ CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::s
     added.problem = "the archive " + archive_path + " " + ArchiveErrorText(error) + ": nothing of the load added";
     return added;
   }
+  archive->WaitWhenLocked(lock_wait_ms);
   for (const CaptureRun& run : runs) {
     for (const std::string& path : run.paths) {
       error = AddCapture(*archive, run.kind, path, station, added.counts);

@@ -23,9 +23,10 @@ struct CapturesAdded {
 };
 
 // Adds the files of the runs to the archive in `archive_path` (made when
-// missing), one transaction each. A file that cannot be opened is left out
-// without a word: the load has said so.
+// missing), one transaction each, waiting up to `lock_wait_ms` for another
+// program's write to end. A file that cannot be opened is left out without
+// a word: the load has said so.
 CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::string& station,
-                                   const std::vector<CaptureRun>& runs);
+                                   const std::vector<CaptureRun>& runs, int lock_wait_ms);
 
 }  // namespace zk5

@@ -16,7 +16,7 @@ void ArchiveAdding::Add(std::string archive_path, std::string station, std::vect
   adding_ = std::thread([this, before = std::move(adding_), archive_path = std::move(archive_path),
                          station = std::move(station), runs = std::move(runs)]() mutable {
     if (before.joinable()) before.join();
-    const CapturesAdded added = AddCapturesToArchive(archive_path, station, runs);
+    const CapturesAdded added = AddCapturesToArchive(archive_path, station, runs, kLockWaitMs);
     if (added.problem.empty()) return;
     const QString problem = QFile::decodeName(QByteArray::fromStdString(added.problem));
     QMetaObject::invokeMethod(

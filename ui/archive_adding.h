@@ -13,11 +13,14 @@ namespace zk5 {
 // The files of the window's loads added to the archive while it is switched
 // on, on a thread of their own: a large capture takes the archive longer
 // than the load itself, and the window goes on meanwhile. The loads' files
-// go in the order they were loaded; closing the window waits for the files
-// being added, so none is left half added (each is one transaction anyway).
+// go in the order they were loaded, each waiting as long as kLockWaitMs for
+// another program writing the archive (nobody waits for them); closing the
+// window waits for the files being added.
 class ArchiveAdding : public QObject {
   Q_OBJECT
  public:
+  static constexpr int kLockWaitMs = 60'000;
+
   explicit ArchiveAdding(QObject* parent) : QObject(parent) {}
   ~ArchiveAdding() override;
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -105,8 +106,9 @@ void PassesDialog::FillTable() {
     table_->setItem(r, 6, TextItem(row.sources));
   }
   table_->resizeColumnsToContents();
-  table_->setSortingEnabled(true);
+  // In the archive's order until the user sorts by a column.
   table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  table_->setSortingEnabled(true);
 }
 
 // The chosen passes are read in the archive's order, however the table is sorted.
@@ -130,11 +132,11 @@ void PassesDialog::LoadRange() {
   Finish(ArchiveChoice::Range(*range));
 }
 
-// The dialog closes first: the load that follows shows in the window.
+// The dialog closes, and the load begins once the click that chose it has
+// been handled: the load lets events pass, among them the dialog's deletion.
 void PassesDialog::Finish(const ArchiveChoice& choice) {
-  const Load load = load_;
+  QTimer::singleShot(0, parentWidget(), [load = load_, choice] { load(choice); });
   accept();
-  load(choice);
 }
 
 PassesDialog* OpenPassesDialog(QWidget* window, std::vector<Pass> passes, PassesDialog::Load load) {

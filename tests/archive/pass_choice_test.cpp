@@ -80,7 +80,7 @@ TEST(ReadChoice, ThePassesChosenTheRangeOrTheWholeMission) {
   runs.push_back(
       {CaptureKind::kKiss, {dir.Write("untimed.kss", GenerateCapture({.housekeeping_frames = 7}).file_bytes)}});
   const std::string path = dir.PathOf("station.zk5");
-  const CapturesAdded added = AddCapturesToArchive(path, "DK0XY", runs);
+  const CapturesAdded added = AddCapturesToArchive(path, "DK0XY", runs, 1000);
   ASSERT_EQ(added.problem, "");
   EXPECT_EQ(added.counts.added, 2 * (3 + 4 + 5 + 7));
 
@@ -115,7 +115,7 @@ TEST(AddCapturesToArchive, SaysWhyTheArchiveTookNothing) {
   TempDir dir;
   const std::string not_archive = dir.Write("notes.zk5", "not a database at all, just some words in a file\n");
   const CapturesAdded added = AddCapturesToArchive(
-      not_archive, "", {{CaptureKind::kKiss, {dir.Write("p.kss", GenerateCapture({}).file_bytes)}}});
+      not_archive, "", {{CaptureKind::kKiss, {dir.Write("p.kss", GenerateCapture({}).file_bytes)}}}, 1000);
   EXPECT_EQ(added.counts.added, 0);
   EXPECT_EQ(added.problem.rfind("the archive " + not_archive + " ", 0), 0u) << added.problem;
   EXPECT_NE(added.problem.find("nothing of the load added"), std::string::npos) << added.problem;

@@ -87,13 +87,13 @@ class ArchiveWindow {
   // loads behind them).
   std::vector<Pass> WaitForPasses(std::size_t count) const {
     std::vector<Pass> passes;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
           ArchiveError error;
           const std::unique_ptr<Archive> archive = Archive::Open(ArchivePath(), error, ArchiveOpening::kExisting);
           return archive && !archive->Passes(passes) && passes.size() >= count;
         },
-        20'000);
+        20'000));
     return passes;
   }
 
@@ -147,7 +147,10 @@ TEST(ArchiveWindow, AddsWhatItLoadsAndLoadsThePassesChosenAsOneBatch) {
   ExpectSameRecord(shown, 8, StoreOf(second), 3);
   EXPECT_EQ(w.Status().toStdString(), w.ArchivePath() + ": 2 passes");
 
-  // Exports are named after the archive and never replace it.
+  // Exports are named after the archive and never replace it. (Without a
+  // window manager nobody gives the window back the keys when a dialog closes.)
+  w.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
   user::Key(*w.window, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(w.Status().toStdString(), w.dir.PathOf("station.csv") + " has been written");
 
