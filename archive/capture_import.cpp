@@ -1,5 +1,7 @@
 #include "archive/capture_import.h"
 
+#include <filesystem>
+
 namespace zk5 {
 
 ArchiveError AddCapture(Archive& archive, CaptureKind kind, const std::string& path, const std::string& station,
@@ -15,6 +17,17 @@ ArchiveError AddCapture(Archive& archive, CaptureKind kind, const std::string& p
   return {};
 }
 
+namespace {
+
+// A pipe or a device gives its bytes once, to the load: the archive would
+// wait for more that never come.
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
 CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::string& station,
                                    const std::vector<CaptureRun>& runs, int lock_wait_ms) {
   CapturesAdded added;
@@ -27,6 +40,7 @@ CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::s
   archive->WaitWhenLocked(lock_wait_ms);
   for (const CaptureRun& run : runs) {
     for (const std::string& path : run.paths) {
+      if (!IsRegularFile(path)) continue;
       error = AddCapture(*archive, run.kind, path, station, added.counts);
       if (error && error.problem != ArchiveProblem::kUnopened)
         added.problem =

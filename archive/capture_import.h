@@ -25,7 +25,8 @@ struct CapturesAdded {
 // Adds the files of the runs to the archive in `archive_path` (made when
 // missing), one transaction each, waiting up to `lock_wait_ms` for another
 // program's write to end. A file that cannot be opened is left out without
-// a word: the load has said so.
+// a word (the load has said so), and so is what is no regular file: a pipe
+// gave its bytes to the load.
 CapturesAdded AddCapturesToArchive(const std::string& archive_path, const std::string& station,
                                    const std::vector<CaptureRun>& runs, int lock_wait_ms);
 

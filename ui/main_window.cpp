@@ -259,7 +259,7 @@ void MainWindow::BuildArchiveMenu() {
   archive_on_ = archive->addAction("Archive On", this, &MainWindow::SwitchArchive);
   archive_on_->setObjectName("MnuArchiveOn");
   archive_on_->setCheckable(true);
-  archive_on_->setChecked(ArchiveSettingsFrom(ReadConfigurationFile(ConfigurationPath()), program_dir_).on);
+  archive_on_->setChecked(CurrentArchiveSettings().on);
   archive->addSeparator();
   passes_ = archive->addAction("Passes...", QKeySequence(Qt::CTRL | Qt::Key_P), this, &MainWindow::ChoosePasses);
   passes_->setObjectName("MnuPasses");
@@ -442,7 +442,7 @@ void MainWindow::SwitchArchive(bool on) {
 
 void MainWindow::ChoosePasses() {
   if (!Commands().start) return;
-  const std::string path = ArchiveSettingsFrom(ReadConfigurationFile(ConfigurationPath()), program_dir_).path;
+  const std::string path = CurrentArchiveSettings().path;
   ArchiveError error;
   const std::unique_ptr<Archive> archive = Archive::Open(path, error, ArchiveOpening::kExisting);
   std::vector<Pass> passes;
@@ -461,7 +461,7 @@ void MainWindow::LoadWholeMission() { LoadFromArchive(ArchiveChoice::WholeMissio
 // the archive, and never replace it.
 void MainWindow::LoadFromArchive(const ArchiveChoice& choice) {
   if (!Commands().start) return;
-  const std::string path = ArchiveSettingsFrom(ReadConfigurationFile(ConfigurationPath()), program_dir_).path;
+  const std::string path = CurrentArchiveSettings().path;
   ResetForLoad();
   frame_log_.Clear();
   last_kiss_files_.clear();
@@ -602,6 +602,10 @@ void MainWindow::ReadLimits() {
 }
 
 std::string MainWindow::ConfigurationPath() const { return ConfIniPath(program_dir_); }
+
+ArchiveSettings MainWindow::CurrentArchiveSettings() const {
+  return ArchiveSettingsFrom(ReadConfigurationFile(ConfigurationPath()), program_dir_);
+}
 
 // A live run starts as a load does, with an empty store, and shows the
 // packet counter until the user picks another channel.

@@ -14,6 +14,7 @@
 #include "core/message_history.h"
 #include "export/csv_table.h"
 #include "input/telemetry_session.h"
+#include "settings/archive_settings.h"
 #include "settings/forwarding_settings.h"
 #include "settings/snapshot_settings.h"
 #include "ui/frame_log.h"
@@ -45,7 +46,8 @@ class ValuePanel;
 // The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
 // snapshot button, status line, record counter and navigation. It owns the
-// session whose records it shows; its loads and CSV exports run as LongWork,
+// session whose records it shows, loaded from capture files, a live run or
+// the station's archive; its loads and CSV exports run as LongWork,
 // which it shows and whose rules decide the commands it offers.
 class MainWindow : public QMainWindow, private LongWork::View {
   Q_OBJECT
@@ -139,6 +141,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void AddLoadToArchive(const std::vector<CaptureRun>& runs);
   void BuildArchiveMenu();
   std::string ConfigurationPath() const;
+  // The archive and its switch as conf.ini says now.
+  ArchiveSettings CurrentArchiveSettings() const;
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();

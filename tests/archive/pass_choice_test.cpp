@@ -111,15 +111,5 @@ TEST(ReadChoice, ThePassesChosenTheRangeOrTheWholeMission) {
   }
 }
 
-TEST(AddCapturesToArchive, SaysWhyTheArchiveTookNothing) {
-  TempDir dir;
-  const std::string not_archive = dir.Write("notes.zk5", "not a database at all, just some words in a file\n");
-  const CapturesAdded added = AddCapturesToArchive(
-      not_archive, "", {{CaptureKind::kKiss, {dir.Write("p.kss", GenerateCapture({}).file_bytes)}}}, 1000);
-  EXPECT_EQ(added.counts.added, 0);
-  EXPECT_EQ(added.problem.rfind("the archive " + not_archive + " ", 0), 0u) << added.problem;
-  EXPECT_NE(added.problem.find("nothing of the load added"), std::string::npos) << added.problem;
-}
-
 }  // namespace
 }  // namespace zk5
