@@ -1,5 +1,7 @@
 #include "archive/pass_choice.h"
 
+#include <filesystem>
+
 namespace zk5 {
 namespace {
 
@@ -39,7 +41,7 @@ PassRow PassRowOf(const Pass& pass) {
   row.records = pass.records;
   row.stations = PassNamesText(pass.stations);
   row.sources = PassNamesText(pass.sources);
-  if (!pass.Timed()) row.sources += " (" + pass.capture_name + ")";
+  if (!pass.Timed()) row.sources += " (" + std::filesystem::path(pass.capture_name).filename().string() + ")";
   return row;
 }
 

@@ -24,11 +24,11 @@ std::string PassNamesText(const std::vector<std::string>& names);
 struct PassRow {
   std::string start;  // "2026-12-13 01:00:00Z"; empty for a pass without times
   std::string end;
-  long duration_s = 0;  // rounded to the second; 0 for a pass without times
+  std::optional<long> duration_s;  // rounded to the second; none for a pass without times
   long frames = 0;
   long records = 0;
   std::string stations;
-  std::string sources;  // with the capture's name for a pass without times
+  std::string sources;  // with the capture's file name for a pass without times
 };
 
 PassRow PassRowOf(const Pass& pass);

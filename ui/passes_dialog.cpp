@@ -87,7 +87,7 @@ PassesDialog::PassesDialog(std::vector<Pass> passes, Load load, QWidget* parent)
   layout->addLayout(range);
   layout->addWidget(problem_);
   layout->addWidget(buttons);
-  resize(760, 420);
+  resize(880, 420);
 }
 
 void PassesDialog::FillTable() {
@@ -99,13 +99,15 @@ void PassesDialog::FillTable() {
     start->setData(kPassIndexRole, static_cast<qulonglong>(i));
     table_->setItem(r, 0, start);
     table_->setItem(r, 1, TextItem(row.end));
-    table_->setItem(r, 2, NumberItem(row.duration_s));
+    table_->setItem(r, 2, row.duration_s ? NumberItem(*row.duration_s) : TextItem(""));
     table_->setItem(r, 3, NumberItem(row.frames));
     table_->setItem(r, 4, NumberItem(row.records));
     table_->setItem(r, 5, TextItem(row.stations));
     table_->setItem(r, 6, TextItem(row.sources));
+    if (!passes_[i].Timed()) table_->item(r, 6)->setToolTip(QString::fromStdString(passes_[i].capture_name));
   }
   table_->resizeColumnsToContents();
+  table_->horizontalHeader()->setStretchLastSection(true);
   // In the archive's order until the user sorts by a column.
   table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);

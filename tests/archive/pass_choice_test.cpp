@@ -36,11 +36,11 @@ TEST(PassRowOf, TimesToTheSecondAndNamesOfUnknownStationsAndCaptures) {
   untimed.records = 5;
   untimed.stations = {"DK0XY"};
   untimed.sources = {"hex-text capture"};
-  untimed.capture_name = "pass.txt";
+  untimed.capture_name = "/home/ann/captures/pass.txt";
   const PassRow without_times = PassRowOf(untimed);
   EXPECT_EQ(without_times.start, "");
   EXPECT_EQ(without_times.end, "");
-  EXPECT_EQ(without_times.duration_s, 0);
+  EXPECT_EQ(without_times.duration_s, std::nullopt);
   EXPECT_EQ(without_times.sources, "hex-text capture (pass.txt)");
 }
 
