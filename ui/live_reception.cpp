@@ -111,10 +111,11 @@ void LiveReception::StartArchiving(const Archiving& archiving) {
                                                std::filesystem::path(recording_path_).filename().string());
 }
 
-// A frame that cannot be written waits with the archiving and goes with the
-// next one; the status line says so while frames wait.
-void LiveReception::ArchiveFrame(std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
-  const ArchiveError error = archiving_->Add(ax25, received_ms);
+// The frames that arrived together go in one transaction, once they are
+// decoded. Those that cannot be written wait with the archiving and go with
+// the next; the status line says so while frames wait.
+void LiveReception::ArchiveArrivedFrames() {
+  const ArchiveError error = archiving_->Flush();
   const QString note =
       error ? QString(" (the archive %1 %2: %3 frames wait)")
                   .arg(QFile::decodeName(archive_path_.c_str()), QString::fromStdString(ArchiveErrorText(error)))
@@ -169,7 +170,7 @@ QString LiveReception::RecordingNote(const std::string& note) { return " (" + QF
 void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
   frame_log_.Add(count, ax25);
   if (forwarder_) forwarder_->Forward(ax25, received_ms);
-  if (archiving_) ArchiveFrame(ax25, received_ms);
+  if (archiving_) archiving_->Hold(ax25, received_ms);
 }
 
 void LiveReception::Receive(const QByteArray& bytes) {
@@ -180,6 +181,7 @@ void LiveReception::Receive(const QByteArray& bytes) {
 
 void LiveReception::Decode(const QByteArray& bytes, qint64 received_ms) {
   decoding_->Decode({bytes.constData(), static_cast<std::size_t>(bytes.size())}, received_ms);
+  if (archiving_) ArchiveArrivedFrames();
   RefreshSoon();
 }
 

@@ -93,7 +93,7 @@ class LiveReception : public QObject, private LoadListener {
   LinkState CurrentLinkState() const;
   void StartForwarding(const Forwarding& forwarding);
   void StartArchiving(const Archiving& archiving);
-  void ArchiveFrame(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
+  void ArchiveArrivedFrames();
   QString FinishArchiving();
   void RefreshSoon();
   void Refresh();
