@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "archive/capture_import.h"
+#include "archive/pass_choice.h"
+#include "archive/satnogs_db_archiving.h"
 #include "input/configuration_file.h"
 #include "input/satnogs_db_fetch.h"
 #include "settings/archive_station_setting.h"
@@ -11,19 +14,6 @@
 namespace zk5 {
 namespace {
 
-ArchiveError AddFile(Archive& archive, CaptureKind kind, const std::string& path, const std::string& station,
-                     ImportCounts& counts) {
-  switch (kind) {
-    case CaptureKind::kKiss:
-      return archive.AddKissCapture(path, station, counts);
-    case CaptureKind::kHexText:
-      return archive.AddHexTextCapture(path, station, counts);
-    case CaptureKind::kSatnogs:
-      return archive.AddSatnogsExport(path, counts);
-  }
-  return {};
-}
-
 // A field of the pass list, in double quotes when it holds the separator, a
 // quote or a line end.
 std::string CsvField(const std::string& text) {
@@ -31,20 +21,6 @@ std::string CsvField(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + (name.empty() ? "unknown" : name);
-  return joined;
-}
-
-std::vector<SatnogsDbFrame> ArchiveFramesOf(const std::vector<FetchedFrame>& page) {
-  std::vector<SatnogsDbFrame> frames;
-  frames.reserve(page.size());
-  for (const FetchedFrame& fetched : page)
-    frames.push_back({fetched.frame, fetched.received_ms, fetched.observer, fetched.station_id});
-  return frames;
 }
 
 }  // namespace
@@ -67,7 +43,7 @@ int AddFilesToArchive(const Options& options) {
   ImportCounts counts;
   int status = kExitOk;
   for (const std::string& path : options.files) {
-    const ArchiveError error = AddFile(*archive, options.kind, path, station, counts);
+    const ArchiveError error = AddCapture(*archive, options.kind, path, station, counts);
     if (error.problem == ArchiveProblem::kUnopened) {
       PrintMessage(path + " could not be opened");
     } else if (error) {
@@ -88,21 +64,15 @@ int FetchIntoArchive(const Options& options) {
   }
   std::unique_ptr<Archive> archive = OpenArchive(options.archive_path);
   if (!archive) return kExitFailure;
-  ImportCounts counts;
-  ArchiveError add_error;
-  const auto add_page = [&](const std::vector<FetchedFrame>& page) {
-    add_error = archive->AddSatnogsDbPage(ArchiveFramesOf(page), counts);
-    return !add_error;
-  };
   const auto say_waits = [](const FetchProgress& progress) {
     if (!progress.waiting.empty()) PrintMessage(progress.waiting);
   };
-  const FetchSpan span{archive->NewestSatnogsDbTime(), options.from_ms, options.to_ms};
-  const FetchOutcome outcome = SatnogsDbFetch(access, span, add_page, say_waits).Run();
-  if (add_error) PrintArchiveError(options.archive_path, add_error, "the last page fetched");
+  SatnogsDbArchiving archiving(*archive, access, options.from_ms, options.to_ms, say_waits);
+  const FetchOutcome outcome = archiving.Fetch().Run();
+  if (archiving.AddError()) PrintArchiveError(options.archive_path, archiving.AddError(), "the last page fetched");
   if (!outcome.error.empty()) PrintMessage(outcome.error);
-  PrintMessage(FetchCountsText(outcome.counts) + ": " + ImportCountsText(counts));
-  return add_error || !outcome.error.empty() ? kExitFailure : kExitOk;
+  PrintMessage(archiving.CountsText(outcome));
+  return archiving.AddError() || !outcome.error.empty() ? kExitFailure : kExitOk;
 }
 
 std::string PassListCsv(const std::vector<Pass>& passes) {
@@ -114,8 +84,9 @@ std::string PassListCsv(const std::vector<Pass>& passes) {
     } else {
       csv += ";;;";
     }
-    csv += std::to_string(pass.frames) + ";" + std::to_string(pass.records) + ";" + CsvField(Joined(pass.stations)) +
-           ";" + CsvField(Joined(pass.sources)) + ";" + CsvField(pass.capture_name) + ";\r\n";
+    csv += std::to_string(pass.frames) + ";" + std::to_string(pass.records) + ";" +
+           CsvField(PassNamesText(pass.stations)) + ";" + CsvField(PassNamesText(pass.sources)) + ";" +
+           CsvField(pass.capture_name) + ";\r\n";
   }
   return csv;
 }

@@ -10,8 +10,12 @@ LiveArchiving::LiveArchiving(Archive& archive, std::string station, std::string 
 }
 
 ArchiveError LiveArchiving::Add(std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
-  waiting_.push_back({{ax25.begin(), ax25.end()}, received_ms});
+  Hold(ax25, received_ms);
   return Flush();
+}
+
+void LiveArchiving::Hold(std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
+  waiting_.push_back({{ax25.begin(), ax25.end()}, received_ms});
 }
 
 ArchiveError LiveArchiving::Flush() {

@@ -24,6 +24,9 @@ class LiveArchiving {
   // Adds the frame and every frame still waiting; the error when they could
   // not be written (they wait for the next call).
   ArchiveError Add(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
+  // Puts the frame with those waiting, for the next Add or Flush to write in
+  // one transaction with them: frames that arrive together cost one commit.
+  void Hold(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
   // Writes what waits, at the end of the run.
   ArchiveError Flush();
 

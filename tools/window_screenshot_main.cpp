@@ -8,6 +8,11 @@
 //                     [--record R] [--limits FILE] [--zoom FROM:TO]
 //                     OUT.png FILE...
 //   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
+//   window-screenshot --passes [--station NAME] OUT.png FILE...
+//
+// With --passes the KISS captures FILE... are added to the window's archive
+// (under the station NAME, each FILE with the next --station given) and the
+// picture is of the dialog Archive > Passes... opens.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,14 +30,17 @@
 #include <optional>
 #include <vector>
 
+#include "archive/capture_import.h"
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
 #include "input/configuration_file.h"
 #include "input/tnc_link.h"
+#include "settings/archive_settings.h"
 #include "settings/capture_folder_setting.h"
 #include "settings/conf_ini_path.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/passes_dialog.h"
 
 namespace {
 
@@ -113,8 +121,39 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"limits", "The limits.ini the window finds beside it.", "FILE"});
   parser.addOption(
       {"zoom", "Zoom the chart to the x range FROM:TO (records, or seconds on the time axis).", "FROM:TO"});
+  parser.addOption({"passes", "Add the KISS captures to the archive and take the picture of Archive > Passes..."});
+  parser.addOption({"station", "With --passes: the station of the next FILE; repeatable.", "NAME"});
   parser.addPositionalArgument("OUT.png", "The picture to write.");
   parser.addPositionalArgument("FILE", "Captures to load.", "[FILE...]");
+}
+
+// Adds each file to the window's archive under its station (the last one
+// given for the files after it), opens Archive > Passes... and saves its
+// picture; the exit code.
+int ShotOfPasses(zk5::MainWindow& window, const std::string& archive_path, const QStringList& files,
+                 const QStringList& stations, const QString& out) {
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const std::string station =
+        stations.isEmpty() ? "" : stations.value(std::min(i, stations.size() - 1)).toStdString();
+    const zk5::CapturesAdded added = zk5::AddCapturesToArchive(
+        archive_path, station, {{zk5::CaptureKind::kKiss, {QFile::encodeName(files[i]).toStdString()}}}, 3000);
+    if (!added.problem.empty()) {
+      std::fprintf(stderr, "window-screenshot: %s\n", added.problem.c_str());
+      return 1;
+    }
+  }
+  window.ChoosePasses();
+  auto* dialog = window.findChild<zk5::PassesDialog*>();
+  if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog)) {
+    std::fprintf(stderr, "window-screenshot: the pass table did not open\n");
+    return 1;
+  }
+  QApplication::processEvents();
+  if (!dialog->grab().save(out)) {
+    std::fprintf(stderr, "window-screenshot: %s could not be written\n", qPrintable(out));
+    return 1;
+  }
+  return 0;
 }
 
 // Connects as "Connect to TNC..." does and waits for the records.
@@ -167,9 +206,16 @@ int main(int argc, char* argv[]) {
     ReportUsageError(parser, "--limits names no readable file");
     return 2;
   }
+  // The archive is switched off: what the picture loads stays out of it.
+  if (!zk5::WriteConfigurationSettings(zk5::ConfIniPath(program_dir.path()), zk5::ConfigurationOfArchiveSwitch(false)))
+    return 1;
   zk5::MainWindow window(program_dir.path());
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
   window.show();
+  if (parser.isSet("passes")) {
+    const std::string conf_dir = QFile::encodeName(program_dir.path()).toStdString();
+    return ShotOfPasses(window, zk5::ArchiveSettingsFrom({}, conf_dir).path, arguments, parser.values("station"), out);
+  }
   if (live && !RunLive(window, *live, live_records)) {
     std::fprintf(stderr, "window-screenshot: fewer than %d records arrived\n", live_records);
     return 1;

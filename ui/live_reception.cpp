@@ -18,19 +18,20 @@ LiveReception::~LiveReception() = default;
 
 // The recording's name is known at once, for the window to name exports after.
 void LiveReception::Start(const TncAddress& address, const std::string& capture_folder,
-                          const std::optional<Forwarding>& forwarding) {
+                          const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving) {
   Stop();
   running_ = true;
   recording_path_ =
       (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
-  store_.WhenWritable([this, address, capture_folder, forwarding](RecordStore& store) {
-    BeginRun(store, address, capture_folder, forwarding);
+  store_.WhenWritable([this, address, capture_folder, forwarding, archiving](RecordStore& store) {
+    BeginRun(store, address, capture_folder, forwarding, archiving);
   });
 }
 
 void LiveReception::BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
-                             const std::optional<Forwarding>& forwarding) {
+                             const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving) {
   if (forwarding) StartForwarding(*forwarding);
+  if (archiving) StartArchiving(*archiving);
   LoadListener& listener = *this;
   decoding_ = std::make_unique<LiveDecoding>(store, listener);
   link_ = std::make_unique<TncLink>(address);
@@ -66,6 +67,10 @@ void LiveReception::EndRun() {
   }
   forwarder_.reset();
   forwarding_note_.clear();
+  if (const QString not_archived = FinishArchiving(); !not_archived.isEmpty()) {
+    full_text += "; " + not_archived;
+    emit StatusChanged(full_text);
+  }
   ShowLiveState(full_text);
 }
 
@@ -88,6 +93,51 @@ void LiveReception::StartForwarding(const Forwarding& forwarding) {
   forwarder_ = std::move(opened.forwarder);
   connect(forwarder_.get(), &SidsForwarder::StatusChanged, this, &LiveReception::ShowStatus);
   forwarder_->Start();
+}
+
+// The run's frames go into the archive as they are accepted, with the
+// capture's name for those without a time. An archive that cannot be opened
+// is said after the link's state, and the run goes on without it.
+void LiveReception::StartArchiving(const Archiving& archiving) {
+  archive_path_ = archiving.archive_path;
+  ArchiveError error;
+  archive_ = Archive::Open(archive_path_, error);
+  if (!archive_) {
+    archive_note_ = QString(" (not archived: the archive %1 %2)")
+                        .arg(QFile::decodeName(archive_path_.c_str()), QString::fromStdString(ArchiveErrorText(error)));
+    return;
+  }
+  archiving_ = std::make_unique<LiveArchiving>(*archive_, archiving.station,
+                                               std::filesystem::path(recording_path_).filename().string());
+}
+
+// The frames that arrived together go in one transaction, once they are
+// decoded. Those that cannot be written wait with the archiving and go with
+// the next; the status line says so while frames wait.
+void LiveReception::ArchiveArrivedFrames() {
+  const ArchiveError error = archiving_->Flush();
+  const QString note =
+      error ? QString(" (the archive %1 %2: %3 frames wait)")
+                  .arg(QFile::decodeName(archive_path_.c_str()), QString::fromStdString(ArchiveErrorText(error)))
+                  .arg(archiving_->Waiting())
+            : QString();
+  if (note == archive_note_) return;
+  archive_note_ = note;
+  ShowStatus();
+}
+
+// Writes what still waits; the frames it could not write, said, as they are lost.
+QString LiveReception::FinishArchiving() {
+  QString lost;
+  if (archiving_ && archiving_->Flush()) {
+    lost = QString("%1 frames could not be added to the archive %2")
+               .arg(archiving_->Waiting())
+               .arg(QFile::decodeName(archive_path_.c_str()));
+  }
+  archiving_.reset();
+  archive_.reset();
+  archive_note_.clear();
+  return lost;
 }
 
 // The recording tells of its changes on its writer thread; they reach the
@@ -120,6 +170,7 @@ QString LiveReception::RecordingNote(const std::string& note) { return " (" + QF
 void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
   frame_log_.Add(count, ax25);
   if (forwarder_) forwarder_->Forward(ax25, received_ms);
+  if (archiving_) archiving_->Hold(ax25, received_ms);
 }
 
 void LiveReception::Receive(const QByteArray& bytes) {
@@ -130,6 +181,7 @@ void LiveReception::Receive(const QByteArray& bytes) {
 
 void LiveReception::Decode(const QByteArray& bytes, qint64 received_ms) {
   decoding_->Decode({bytes.constData(), static_cast<std::size_t>(bytes.size())}, received_ms);
+  if (archiving_) ArchiveArrivedFrames();
   RefreshSoon();
 }
 
@@ -140,7 +192,7 @@ void LiveReception::ShowLinkStatus(const QString& link_status) {
 
 void LiveReception::ShowStatus() {
   const QString forwarding = forwarder_ ? "; " + forwarder_->StatusText() : forwarding_note_;
-  const QString full_text = link_status_ + recording_note_ + forwarding;
+  const QString full_text = link_status_ + recording_note_ + archive_note_ + forwarding;
   emit StatusChanged(full_text);
   ShowLiveState(full_text);
 }

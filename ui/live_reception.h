@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/live_archiving.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 #include "input/load_listener.h"
@@ -20,7 +21,8 @@ namespace zk5 {
 // A live run of the window: the link to the TNC, the decoding of what it
 // delivers into the window's store (frames reach the frame log as during a
 // load), the recording of every frame, and their forwarding to a SIDS
-// server when the run is asked to. The window hears of new records
+// server and their adding to the archive when the run is asked to. The
+// window hears of new records
 // at most once every kRefreshIntervalMs, the first time at once.
 //
 // The store is written only through `store`: what arrives while a helper
@@ -41,11 +43,19 @@ class LiveReception : public QObject, private LoadListener {
     std::string queue_folder;
   };
 
-  // Connects and records to a new capture in `capture_folder`, and forwards
-  // every frame when `forwarding` is given. Asked for while the store is
-  // leased, the run begins when the lease ends.
+  // Archiving of a run: the archive's path and the station whose frames they are.
+  struct Archiving {
+    std::string archive_path;
+    std::string station;
+  };
+
+  // Connects and records to a new capture in `capture_folder`, forwards
+  // every frame when `forwarding` is given and adds it to the archive when
+  // `archiving` is. Asked for while the store is leased, the run begins when
+  // the lease ends.
   void Start(const TncAddress& address, const std::string& capture_folder,
-             const std::optional<Forwarding>& forwarding = std::nullopt);
+             const std::optional<Forwarding>& forwarding = std::nullopt,
+             const std::optional<Archiving>& archiving = std::nullopt);
   // Disconnects at once; what has arrived is decoded into the store, at
   // once or when the store's lease ends. Frames the forwarding queue could
   // not store are said, as they are lost.
@@ -68,7 +78,7 @@ class LiveReception : public QObject, private LoadListener {
 
  private:
   void BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
-                const std::optional<Forwarding>& forwarding);
+                const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving);
   void EndRun();
   void CloseLink();
   void Receive(const QByteArray& bytes);
@@ -82,6 +92,9 @@ class LiveReception : public QObject, private LoadListener {
   void ShowLiveState(const QString& full_text);
   LinkState CurrentLinkState() const;
   void StartForwarding(const Forwarding& forwarding);
+  void StartArchiving(const Archiving& archiving);
+  void ArchiveArrivedFrames();
+  QString FinishArchiving();
   void RefreshSoon();
   void Refresh();
 
@@ -103,6 +116,10 @@ class LiveReception : public QObject, private LoadListener {
   QString link_status_;
   std::unique_ptr<SidsForwarder> forwarder_;
   QString forwarding_note_;  // said when the run cannot forward
+  std::unique_ptr<Archive> archive_;
+  std::unique_ptr<LiveArchiving> archiving_;
+  std::string archive_path_;
+  QString archive_note_;  // said while frames cannot be added to the archive
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;
 };

@@ -1,7 +1,10 @@
 #include "ui/long_work.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace zk5 {
@@ -77,6 +80,30 @@ BatchOutcome LongWork::Load(const std::vector<CaptureRun>& runs) {
   loading_ = false;
   End();
   return outcome;
+}
+
+// The read runs on a thread of its own, into a store nobody else sees, and
+// the window's events pass in a loop of their own meanwhile; the store is
+// swapped in once the thread has ended. A read cannot be stopped: the
+// archive's largest take about a second.
+void LongWork::LoadRead(const std::function<void(RecordStore&)>& read) {
+  loading_ = true;
+  Begin([this] { return view_.StatusText() + std::string(kProgressSeparator) + "reading..."; });
+  RecordStore read_store;
+  QEventLoop waiting;
+  QTimer progress;
+  QObject::connect(&progress, &QTimer::timeout, [this] { ShowProgressWhenDue(); });
+  progress.start(kBatchRefreshIntervalMs);
+  std::thread reader([&] {
+    read(read_store);
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec();
+  reader.join();
+  session_.Store() = std::move(read_store);
+  view_.RefreshAfterLoad(std::max(session_.Store().RecordCount(), 1));
+  loading_ = false;
+  End();
 }
 
 // The table is written from the store on a helper thread, which reads it

@@ -88,10 +88,12 @@ struct CommandStates {
   bool operator==(const CommandStates&) const = default;
 };
 
-// The window's long work: a load of capture files and the CSV export. Each
-// runs on the window's thread from its start to its end, and lets the
-// window's pending events pass from within, at most every
-// kEventPassIntervalMs, so that the window stays responsive. What the user
+// The window's long work: a load of capture files, a read of the archive
+// and the CSV export. Each runs on the window's thread from its start to its
+// end, and lets the window's pending events pass from within, at most every
+// kEventPassIntervalMs (a read of the archive, whose reading thread fills a
+// store of its own, lets them pass as they come), so that the window stays
+// responsive. What the user
 // does in such an event pass runs in the middle of the work, so:
 //  - No load or export starts while one runs, and no load or second live
 //    run while a live run holds the store: Commands says what the window
@@ -136,6 +138,11 @@ class LongWork : private LoadListener, private ExportListener {
   // Loads the runs one after the other into the store, as one batch, and
   // tells the frames accepted to the frame log.
   BatchOutcome Load(const std::vector<CaptureRun>& runs);
+  // Reads records into a new store on a helper thread while the window's
+  // events pass, and puts it in the place of the session's store when the
+  // read has ended (also when it failed: the store then holds what was read).
+  // `read` runs on that thread; it may not touch the window.
+  void LoadRead(const std::function<void(RecordStore&)>& read);
   ExportOutcome ExportCsv(const ExportSource& source, ChannelNames names, std::string_view decimal_separator,
                           TimeColumn times);
   void RequestStop() { stop_requested_ = true; }

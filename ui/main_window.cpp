@@ -24,15 +24,21 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "archive/pass_choice.h"
 #include "core/record_search.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
 #include "input/configuration_file.h"
+#include "settings/archive_settings.h"
+#include "settings/archive_station_setting.h"
 #include "settings/capture_folder_setting.h"
 #include "settings/conf_ini_path.h"
+#include "settings/satnogs_db_settings.h"
 #include "settings/tnc_link_settings.h"
 #include "ui/about_box.h"
+#include "ui/archive_adding.h"
+#include "ui/archive_fetch.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
 #include "ui/colors.h"
@@ -45,6 +51,7 @@
 #include "ui/live_reception.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_layout.h"
+#include "ui/passes_dialog.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/spoken_texts.h"
@@ -175,6 +182,15 @@ MainWindow::MainWindow(const QString& program_dir)
     live_state_->setToolTip(full_text);
   });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
+  archive_adding_ = new ArchiveAdding(this);
+  connect(archive_adding_, &ArchiveAdding::NotAdded, this, [this](const QString& problem) { TellStatus(problem); });
+  archive_fetch_ = new ArchiveFetch(this);
+  connect(archive_fetch_, &ArchiveFetch::Progress, this,
+          [this](const QString& text) { status_line_->ShowMessage(text); });
+  connect(archive_fetch_, &ArchiveFetch::Finished, this, [this](const QString& text) {
+    ShowStatus(QFile::encodeName(text).toStdString());
+    UpdateCommands();
+  });
   BuildClientArea();
   BuildMenus();
   BuildKeyboardShortcuts();
@@ -231,8 +247,28 @@ void MainWindow::BuildMenus() {
   forward_file_ = live->addAction("Forward Frames of This File", this, &MainWindow::ForwardFramesOfThisFile);
   forward_file_->setObjectName("MnuForwardFile");
 
+  BuildArchiveMenu();
+
   QAction* info = menuBar()->addAction("&Info", this, &MainWindow::ShowAboutBox);
   info->setObjectName("MnuInfo");
+}
+
+void MainWindow::BuildArchiveMenu() {
+  QMenu* archive = menuBar()->addMenu("&Archive");
+  archive->setObjectName("MnuArchive");
+  archive_on_ = archive->addAction("Archive On", this, &MainWindow::SwitchArchive);
+  archive_on_->setObjectName("MnuArchiveOn");
+  archive_on_->setCheckable(true);
+  archive_on_->setChecked(CurrentArchiveSettings().on);
+  archive->addSeparator();
+  passes_ = archive->addAction("Passes...", QKeySequence(Qt::CTRL | Qt::Key_P), this, &MainWindow::ChoosePasses);
+  passes_->setObjectName("MnuPasses");
+  whole_mission_ = archive->addAction("Whole Mission", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this,
+                                      &MainWindow::LoadWholeMission);
+  whole_mission_->setObjectName("MnuWholeMission");
+  archive->addSeparator();
+  fetch_ = archive->addAction("Fetch from SatNOGS DB", this, &MainWindow::FetchFromSatnogsDb);
+  fetch_->setObjectName("MnuFetchSatnogsDb");
 }
 
 // Record navigation and tab switching from the keyboard. The shortcuts act
@@ -333,7 +369,8 @@ void MainWindow::BuildClientArea() {
   record_time_->setToolTip("reception time (UTC)");
   record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
-  live_state_ = MakeBottomText<QLineEdit>(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  live_state_ =
+      MakeBottomText<QLineEdit>(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
   live_state_->setAccessibleName("live state");
   live_state_->setVisible(false);
 
@@ -384,9 +421,72 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
   }
   frame_log_.Clear();
   const BatchOutcome outcome = long_work_.Load(runs);
+  AddLoadToArchive(runs);
   const CaptureKind last_kind = runs.empty() ? CaptureKind::kHexText : runs.back().kind;
   const std::string outcome_text = LoadOutcomeText(last_kind, paths, outcome);
   if (!outcome_text.empty()) ShowStatus(outcome_text);
+}
+
+// The files go into the archive behind the load, while the window goes on.
+void MainWindow::AddLoadToArchive(const std::vector<CaptureRun>& runs) {
+  const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
+  const ArchiveSettings archive = ArchiveSettingsFrom(settings, program_dir_);
+  if (!archive.on || runs.empty()) return;
+  archive_adding_->Add(archive.path, ArchiveStationFrom(settings), runs);
+}
+
+void MainWindow::SwitchArchive(bool on) {
+  if (!WriteConfigurationSettings(ConfigurationPath(), ConfigurationOfArchiveSwitch(on)))
+    ShowStatus(ConfigurationPath() + " could not be written");
+}
+
+void MainWindow::ChoosePasses() {
+  if (!Commands().start) return;
+  const std::string path = CurrentArchiveSettings().path;
+  ArchiveError error;
+  const std::unique_ptr<Archive> archive = Archive::Open(path, error, ArchiveOpening::kExisting);
+  std::vector<Pass> passes;
+  if (archive) error = archive->Passes(passes);
+  if (error) {
+    ShowStatus("the archive " + path + " " + ArchiveErrorText(error));
+    return;
+  }
+  OpenPassesDialog(this, std::move(passes), [this](const ArchiveChoice& choice) { LoadFromArchive(choice); });
+}
+
+void MainWindow::LoadWholeMission() { LoadFromArchive(ArchiveChoice::WholeMission()); }
+
+// The archive's frames are read on a helper thread, with a connection of its
+// own, into a new store, as one batch: exports and snapshots are named after
+// the archive, and never replace it.
+void MainWindow::LoadFromArchive(const ArchiveChoice& choice) {
+  if (!Commands().start) return;
+  const std::string path = CurrentArchiveSettings().path;
+  ResetForLoad();
+  frame_log_.Clear();
+  last_kiss_files_.clear();
+  ShowStatus(path + ": " + ChoiceText(choice));
+  ArchiveError error;
+  long_work_.LoadRead([&](RecordStore& store) {
+    const std::unique_ptr<Archive> archive = Archive::Open(path, error, ArchiveOpening::kExisting);
+    if (archive) error = ReadChoice(*archive, choice, store);
+  });
+  session_.SetInputPath(path);
+  if (error) {
+    ShowStatus("the archive " + path + " " + ArchiveErrorText(error));
+  } else if (session_.Store().RecordCount() == 0) {
+    ShowStatus(path + ": no records in " + ChoiceText(choice));
+  }
+}
+
+// The fetch runs on the window's event loop; the status line shows how far
+// it has come, then what it fetched and added.
+void MainWindow::FetchFromSatnogsDb() {
+  if (archive_fetch_->Running()) return;
+  const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
+  archive_fetch_->Start(ArchiveSettingsFrom(settings, program_dir_).path,
+                        SatnogsDbAccessFrom(settings, SatnogsDbTokenFromEnvironment()));
+  UpdateCommands();
 }
 
 // What the status line says after a load, when it says more than the path:
@@ -503,6 +603,10 @@ void MainWindow::ReadLimits() {
 
 std::string MainWindow::ConfigurationPath() const { return ConfIniPath(program_dir_); }
 
+ArchiveSettings MainWindow::CurrentArchiveSettings() const {
+  return ArchiveSettingsFrom(ReadConfigurationFile(ConfigurationPath()), program_dir_);
+}
+
 // A live run starts as a load does, with an empty store, and shows the
 // packet counter until the user picks another channel.
 void MainWindow::ConnectToTnc() {
@@ -527,7 +631,7 @@ void MainWindow::ConnectToTnc() {
   ShowCurrentRecord();
   file_forwarding_->Release();  // the live run takes over the forwarding queue
   last_kiss_files_.clear();
-  live_->Start(*address, captures.path, ForwardingOfRun());
+  live_->Start(*address, captures.path, ForwardingOfRun(), ArchivingOfRun());
   UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
 }
@@ -559,6 +663,14 @@ std::optional<LiveReception::Forwarding> MainWindow::ForwardingOfRun() {
   const ForwardingChoice choice = ForwardingChoiceFrom(ReadConfigurationFile(ConfigurationPath()));
   if (!choice.forward) return std::nullopt;
   return LiveReception::Forwarding{choice.settings, DefaultSidsQueueFolder()};
+}
+
+// Archiving of the live run about to start, while the archive is switched on.
+std::optional<LiveReception::Archiving> MainWindow::ArchivingOfRun() {
+  const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
+  const ArchiveSettings archive = ArchiveSettingsFrom(settings, program_dir_);
+  if (!archive.on) return std::nullopt;
+  return LiveReception::Archiving{archive.path, ArchiveStationFrom(settings)};
 }
 
 void MainWindow::DisconnectTnc() {
@@ -600,9 +712,10 @@ void MainWindow::ExportTlm() {
 
 void MainWindow::UpdateCommands() {
   const CommandStates commands = Commands();
-  for (QAction* start : {open_kiss_, open_text_, open_satnogs_, connect_tnc_, forward_file_}) {
+  for (QAction* start : {open_kiss_, open_text_, open_satnogs_, connect_tnc_, forward_file_, passes_, whole_mission_}) {
     start->setEnabled(commands.start);
   }
+  fetch_->setEnabled(!archive_fetch_->Running());
   for (QAction* write : {write_csv_, write_csv_times_, write_tlm_}) write->setEnabled(commands.export_records);
   disconnect_tnc_->setEnabled(commands.disconnect);
 }

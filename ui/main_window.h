@@ -14,6 +14,7 @@
 #include "core/message_history.h"
 #include "export/csv_table.h"
 #include "input/telemetry_session.h"
+#include "settings/archive_settings.h"
 #include "settings/forwarding_settings.h"
 #include "settings/snapshot_settings.h"
 #include "ui/frame_log.h"
@@ -30,6 +31,9 @@ class QScrollBar;
 namespace zk5 {
 
 class AboutBox;
+class ArchiveAdding;
+class ArchiveFetch;
+struct ArchiveChoice;
 class HistoryChart;
 class IvPlot;
 class MessageDialog;
@@ -42,7 +46,8 @@ class ValuePanel;
 // The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
 // snapshot button, status line, record counter and navigation. It owns the
-// session whose records it shows; its loads and CSV exports run as LongWork,
+// session whose records it shows, loaded from capture files, a live run or
+// the station's archive; its loads and CSV exports run as LongWork,
 // which it shows and whose rules decide the commands it offers.
 class MainWindow : public QMainWindow, private LongWork::View {
   Q_OBJECT
@@ -96,6 +101,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ExportCsvWithTimes();
   void ExportTlm();
   void SaveSnapshot();
+  // The archive: switched on, what the window loads and receives is added to it.
+  void SwitchArchive(bool on);
+  void ChoosePasses();
+  void LoadWholeMission();
+  void LoadFromArchive(const ArchiveChoice& choice);
+  void FetchFromSatnogsDb();
   // The status messages of the session, oldest first, each with its UTC time.
   void ShowMessageHistory();
 
@@ -126,7 +137,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
+  std::optional<LiveReception::Archiving> ArchivingOfRun();
+  void AddLoadToArchive(const std::vector<CaptureRun>& runs);
+  void BuildArchiveMenu();
   std::string ConfigurationPath() const;
+  // The archive and its switch as conf.ini says now.
+  ArchiveSettings CurrentArchiveSettings() const;
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
@@ -184,6 +200,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   LiveReception* live_ = nullptr;
   FileForwarding* file_forwarding_ = nullptr;
   QAction* forward_file_ = nullptr;
+  QAction* archive_on_ = nullptr;
+  QAction* passes_ = nullptr;
+  QAction* whole_mission_ = nullptr;
+  QAction* fetch_ = nullptr;
+  ArchiveAdding* archive_adding_ = nullptr;
+  ArchiveFetch* archive_fetch_ = nullptr;
   std::vector<std::string> last_kiss_files_;  // of the last load, for forwarding
   QPointer<AboutBox> about_box_;
   MessageHistory messages_;

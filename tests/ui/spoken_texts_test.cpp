@@ -142,7 +142,7 @@ TEST_F(SpokenWindow, TabsAndMenusSpeakTheirCaptions) {
     EXPECT_EQ(menus->child(i)->role(), QAccessible::MenuItem);
     menu_names << menus->child(i)->text(QAccessible::Name);
   }
-  EXPECT_EQ(menu_names, QStringList({"File", "TLM File", "Live", "Info"}));
+  EXPECT_EQ(menu_names, QStringList({"File", "TLM File", "Live", "Archive", "Info"}));
 }
 
 // Whatever a user can reach on the window is spoken by a name.
