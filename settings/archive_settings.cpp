@@ -6,8 +6,15 @@ namespace zk5 {
 namespace {
 
 constexpr char kArchivePathKey[] = "ARCHIVE";
-constexpr char kArchiveSwitchKey[] = "ARCHIVE_ON";
+constexpr char kLiveRunsKey[] = "ARCHIVE_LIVE";
+constexpr char kLoadedFilesKey[] = "ARCHIVE_LOADS";
 constexpr char kDefaultArchiveName[] = "station.zk5";
+
+bool SwitchOf(const std::vector<ConfigurationSetting>& settings, const char* key, bool otherwise) {
+  const std::optional<std::string> value = LastValueOf(settings, key);
+  if (!value) return otherwise;
+  return otherwise ? !EqualsIgnoringCase(*value, "no") : EqualsIgnoringCase(*value, "yes");
+}
 
 }  // namespace
 
@@ -15,13 +22,13 @@ ArchiveSettings ArchiveSettingsFrom(const std::vector<ConfigurationSetting>& set
   ArchiveSettings archive;
   const std::optional<std::string> path = LastValueOf(settings, kArchivePathKey);
   archive.path = path && !path->empty() ? *path : (std::filesystem::path(conf_dir) / kDefaultArchiveName).string();
-  const std::optional<std::string> on = LastValueOf(settings, kArchiveSwitchKey);
-  archive.on = !on || !EqualsIgnoringCase(*on, "no");
+  archive.live_runs = SwitchOf(settings, kLiveRunsKey, true);
+  archive.loaded_files = SwitchOf(settings, kLoadedFilesKey, false);
   return archive;
 }
 
-std::vector<ConfigurationSetting> ConfigurationOfArchiveSwitch(bool on) {
-  return {{kArchiveSwitchKey, on ? "yes" : "no"}};
+std::vector<ConfigurationSetting> ConfigurationOfArchiveSwitch(ArchiveSwitch which, bool on) {
+  return {{which == ArchiveSwitch::kLiveRuns ? kLiveRunsKey : kLoadedFilesKey, on ? "yes" : "no"}};
 }
 
 }  // namespace zk5

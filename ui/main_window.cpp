@@ -256,10 +256,10 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildArchiveMenu() {
   QMenu* archive = menuBar()->addMenu("&Archive");
   archive->setObjectName("MnuArchive");
-  archive_on_ = archive->addAction("Archive On", this, &MainWindow::SwitchArchive);
-  archive_on_->setObjectName("MnuArchiveOn");
-  archive_on_->setCheckable(true);
-  archive_on_->setChecked(CurrentArchiveSettings().on);
+  const ArchiveSettings settings = CurrentArchiveSettings();
+  AddArchiveSwitch(archive, "Archive Live Runs", "MnuArchiveLive", ArchiveSwitch::kLiveRuns, settings.live_runs);
+  AddArchiveSwitch(archive, "Archive Loaded Files", "MnuArchiveLoads", ArchiveSwitch::kLoadedFiles,
+                   settings.loaded_files);
   archive->addSeparator();
   passes_ = archive->addAction("Passes...", QKeySequence(Qt::CTRL | Qt::Key_P), this, &MainWindow::ChoosePasses);
   passes_->setObjectName("MnuPasses");
@@ -269,6 +269,13 @@ void MainWindow::BuildArchiveMenu() {
   archive->addSeparator();
   fetch_ = archive->addAction("Fetch from SatNOGS DB", this, &MainWindow::FetchFromSatnogsDb);
   fetch_->setObjectName("MnuFetchSatnogsDb");
+}
+
+void MainWindow::AddArchiveSwitch(QMenu* menu, const char* text, const char* name, ArchiveSwitch which, bool on) {
+  QAction* action = menu->addAction(text, this, [this, which](bool checked) { SwitchArchive(which, checked); });
+  action->setObjectName(name);
+  action->setCheckable(true);
+  action->setChecked(on);
 }
 
 // Record navigation and tab switching from the keyboard. The shortcuts act
@@ -431,12 +438,12 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
 void MainWindow::AddLoadToArchive(const std::vector<CaptureRun>& runs) {
   const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
   const ArchiveSettings archive = ArchiveSettingsFrom(settings, program_dir_);
-  if (!archive.on || runs.empty()) return;
+  if (!archive.loaded_files || runs.empty()) return;
   archive_adding_->Add(archive.path, ArchiveStationFrom(settings), runs);
 }
 
-void MainWindow::SwitchArchive(bool on) {
-  if (!WriteConfigurationSettings(ConfigurationPath(), ConfigurationOfArchiveSwitch(on)))
+void MainWindow::SwitchArchive(ArchiveSwitch which, bool on) {
+  if (!WriteConfigurationSettings(ConfigurationPath(), ConfigurationOfArchiveSwitch(which, on)))
     ShowStatus(ConfigurationPath() + " could not be written");
 }
 
@@ -665,11 +672,11 @@ std::optional<LiveReception::Forwarding> MainWindow::ForwardingOfRun() {
   return LiveReception::Forwarding{choice.settings, DefaultSidsQueueFolder()};
 }
 
-// Archiving of the live run about to start, while the archive is switched on.
+// Archiving of the live run about to start, unless the user switched it off.
 std::optional<LiveReception::Archiving> MainWindow::ArchivingOfRun() {
   const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
   const ArchiveSettings archive = ArchiveSettingsFrom(settings, program_dir_);
-  if (!archive.on) return std::nullopt;
+  if (!archive.live_runs) return std::nullopt;
   return LiveReception::Archiving{archive.path, ArchiveStationFrom(settings)};
 }
 

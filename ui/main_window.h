@@ -25,6 +25,7 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 
@@ -102,7 +103,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ExportTlm();
   void SaveSnapshot();
   // The archive: switched on, what the window loads and receives is added to it.
-  void SwitchArchive(bool on);
+  void SwitchArchive(ArchiveSwitch which, bool on);
   void ChoosePasses();
   void LoadWholeMission();
   void LoadFromArchive(const ArchiveChoice& choice);
@@ -140,6 +141,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::optional<LiveReception::Archiving> ArchivingOfRun();
   void AddLoadToArchive(const std::vector<CaptureRun>& runs);
   void BuildArchiveMenu();
+  void AddArchiveSwitch(QMenu* menu, const char* text, const char* name, ArchiveSwitch which, bool on);
   std::string ConfigurationPath() const;
   // The archive and its switch as conf.ini says now.
   ArchiveSettings CurrentArchiveSettings() const;
@@ -200,7 +202,6 @@ class MainWindow : public QMainWindow, private LongWork::View {
   LiveReception* live_ = nullptr;
   FileForwarding* file_forwarding_ = nullptr;
   QAction* forward_file_ = nullptr;
-  QAction* archive_on_ = nullptr;
   QAction* passes_ = nullptr;
   QAction* whole_mission_ = nullptr;
   QAction* fetch_ = nullptr;

@@ -109,19 +109,21 @@ class ArchiveWindow {
   std::unique_ptr<MainWindow> window;
 };
 
-// Switched on from the Archive menu, the window adds what it loads; the
-// pass table, sorted by a click on its header, loads the passes chosen as
-// one batch in the archive's order, and Whole Mission loads them all.
+// Loaded files go into the archive once switched on from the Archive menu
+// (live runs are archived from the start); the pass table, sorted by a
+// click on its header, loads the passes chosen as one batch in the
+// archive's order, and Whole Mission loads them all.
 TEST(ArchiveWindow, AddsWhatItLoadsAndLoadsThePassesChosenAsOneBatch) {
-  ArchiveWindow w("ARCHIVE_ON = no\n");
-  EXPECT_FALSE(w.Action("MnuArchiveOn")->isChecked());
+  ArchiveWindow w("");
+  EXPECT_TRUE(w.Action("MnuArchiveLive")->isChecked());
+  EXPECT_FALSE(w.Action("MnuArchiveLoads")->isChecked());
   w.chosen = {QString::fromStdString(w.dir.Write("before.kss", PassCapture(2, 9).file_bytes))};
   user::Key(*w.window, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(w.Counter(), "#1 / 2");
 
-  ASSERT_TRUE(w.Choose("MnuArchiveOn"));
-  EXPECT_TRUE(w.Action("MnuArchiveOn")->isChecked());
-  EXPECT_NE(w.ConfIni().find("ARCHIVE_ON=yes"), std::string::npos) << w.ConfIni();
+  ASSERT_TRUE(w.Choose("MnuArchiveLoads"));
+  EXPECT_TRUE(w.Action("MnuArchiveLoads")->isChecked());
+  EXPECT_NE(w.ConfIni().find("ARCHIVE_LOADS=yes"), std::string::npos) << w.ConfIni();
   const std::string first = w.dir.Write("first.kss", PassCapture(5, 0).file_bytes);
   const std::string second = w.dir.Write("second.kss", PassCapture(3, 1).file_bytes);
   const std::string third = w.dir.Write("third.kss", PassCapture(4, 2).file_bytes);
@@ -163,7 +165,7 @@ TEST(ArchiveWindow, AddsWhatItLoadsAndLoadsThePassesChosenAsOneBatch) {
 // A time range typed into the dialog loads its frames; one that is no time
 // is said in the dialog, which stays open.
 TEST(ArchiveWindow, LoadsATimeRangeAndSaysWhatIsNoTime) {
-  ArchiveWindow w("");
+  ArchiveWindow w("ARCHIVE_LOADS = yes\n");
   w.chosen = {QString::fromStdString(w.dir.Write("first.kss", PassCapture(5, 0).file_bytes)),
               QString::fromStdString(w.dir.Write("second.kss", PassCapture(3, 1).file_bytes))};
   user::Key(*w.window, Qt::Key_O, Qt::ControlModifier);
