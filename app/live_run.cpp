@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/influx_output.h"
+#include "app/mqtt_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "export/live_json_lines.h"
@@ -23,6 +24,8 @@ struct LiveStreams {
   LiveJsonLines* json = nullptr;
   LiveInflux* influx = nullptr;
   SidsForwarder* forwarder = nullptr;
+  MqttPublisher* mqtt = nullptr;
+  LiveMqttRecords* mqtt_records = nullptr;
 };
 
 // Hears of every accepted frame: counts it, forwards it, lets the streams
@@ -37,6 +40,8 @@ class LiveListener : public QuietLoadListener {
     ++accepted_frames;
     const FrameKind kind = FrameKindOf(ax25.size());
     if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, received_ms);
+    if (streams_.mqtt != nullptr) streams_.mqtt->PublishFrame(ax25, received_ms);
+    if (streams_.mqtt_records != nullptr) streams_.mqtt_records->FrameArriving(kind, store_);
     if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
     if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
@@ -90,7 +95,9 @@ class LiveRun {
                     ? nullptr
                     : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),
         forwarder_(OpenForwarder(options, forwarding_problem_)),
-        listener_(store_, {json_.get(), influx_.get(), forwarder_.get()}, idle_),
+        mqtt_(StartMqttPublisher(options)),
+        mqtt_records_(mqtt_ ? std::make_unique<LiveMqttRecords>(*mqtt_) : nullptr),
+        listener_(store_, {json_.get(), influx_.get(), forwarder_.get(), mqtt_.get(), mqtt_records_.get()}, idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
@@ -150,7 +157,8 @@ class LiveRun {
     if (json_) json_->Finish(store_);
     const bool influx_written = !influx_ || influx_->Finish();
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
-    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept;
+    const bool mqtt_delivered = !mqtt_ || FinishMqttPublishing(*mqtt_);
+    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept && mqtt_delivered;
     const bool end_outputs_written = WriteEndOutputs();
     PrintMessage(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                  ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -173,6 +181,7 @@ class LiveRun {
   void WriteLatestRecord() {
     if (json_) json_->WriteLatestRecord(store_);
     if (influx_) influx_->WriteLatestRecord(store_);
+    if (mqtt_records_) mqtt_records_->PublishLatestRecord(store_);
   }
 
   // The JSON Lines and the recording, written as the run went; false, after
@@ -211,6 +220,8 @@ class LiveRun {
   std::unique_ptr<LiveInflux> influx_;
   SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
+  std::unique_ptr<MqttPublisher> mqtt_;
+  std::unique_ptr<LiveMqttRecords> mqtt_records_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

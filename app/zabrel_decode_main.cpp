@@ -2,11 +2,11 @@
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
 //                 [--csv-times PATH] [--tlm PATH --record N] [--limits FILE]
-//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] FILE...
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--mqtt URL] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
-//                 [--influx PATH] [--influx-url URL [--influx-db NAME]]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--mqtt URL]
 //
 // Reads the FILEs in the order given into one store, exactly as the window's
 // batch load of that kind does, and writes the records out; or decodes what
@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/influx_output.h"
 #include "app/live_run.h"
+#include "app/mqtt_output.h"
 #include "app/store_outputs.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
@@ -25,14 +26,23 @@
 namespace zk5 {
 namespace {
 
-// The command has no window to keep alive: it only counts what was accepted.
+// The command has no window to keep alive: it only counts what was accepted,
+// and publishes each frame with --mqtt.
 class CountingListener : public QuietLoadListener {
  public:
+  explicit CountingListener(MqttFilePublishing* mqtt) : mqtt_(mqtt) {}
+
   void FileStarted(const std::string&) override { ++files_started; }
-  void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override { ++accepted_frames; }
+  void KissFrameAccepted(int, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override {
+    ++accepted_frames;
+    if (mqtt_ != nullptr) mqtt_->PublishFrame(ax25, received_ms);
+  }
 
   long files_started = 0;
   long accepted_frames = 0;
+
+ private:
+  MqttFilePublishing* mqtt_;
 };
 
 // The capture kind as the InfluxDB lines' source tag names it.
@@ -51,7 +61,8 @@ std::string CaptureSourceName(CaptureKind kind) {
 bool WriteOutputs(const Options& options, const RecordStore& store, const ExportSource& source,
                   const LimitsTable* limits) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
-      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
+      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty() &&
+      options.mqtt_url.empty()) {
     const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintMessage(outcome.StatusText());
     return outcome.written;
@@ -107,8 +118,11 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     if (!limits)
       return UsageError(parser, QString::fromStdString("--limits " + options.limits_path + " could not be read"));
   }
+  const std::unique_ptr<MqttPublisher> mqtt = StartMqttPublisher(options);
+  std::optional<MqttFilePublishing> mqtt_publishing;
+  if (mqtt) mqtt_publishing.emplace(*mqtt);
   TelemetrySession session;
-  CountingListener listener;
+  CountingListener listener(mqtt_publishing ? &*mqtt_publishing : nullptr);
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
   const RecordStore& store = session.Store();
   if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record)) {
@@ -127,6 +141,10 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     status = kExitFailure;
   } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, limits ? &*limits : nullptr)) {
     status = kExitFailure;
+  }
+  if (mqtt) {
+    mqtt_publishing->PublishRecords(store, limits ? &*limits : nullptr);
+    if (!FinishMqttPublishing(*mqtt)) status = kExitFailure;
   }
   if (limits) ReportOutOfLimits(*limits, store);
   PrintMessage(Summary(options, store, listener, outcome));
