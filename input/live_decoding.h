@@ -22,9 +22,9 @@ class LiveDecoding {
  public:
   LiveDecoding(RecordStore& store, LoadListener& listener);
 
-  // Records the run to `path` from now on, telling `events` how it goes.
-  // False when the file cannot be opened; decoding goes on without a
-  // recording.
+  // Records the run to `path` from now on, telling `events` how it goes;
+  // the file is made with the first frame. False when it cannot be written
+  // or made; decoding goes on without a recording.
   bool RecordTo(const std::string& path, LiveRecording::Events events = {});
   const LiveRecording* Recording() const { return recording_.get(); }
   // Writes what the recording still holds: the run ends.

@@ -1,5 +1,7 @@
 #include "input/live_recording.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -30,6 +32,18 @@ std::string WithFoldersMade(const std::string& path) {
   return path;
 }
 
+// Whether the file at `path` could be written, or made in its folder, tried
+// without making it.
+bool CanBeWritten(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    return !std::filesystem::is_directory(path, error) && ::access(path.c_str(), R_OK | W_OK) == 0;
+  }
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 // A KISS frame of `length` bytes, its command byte among them, is too short
 // to hold the two addresses any AX.25 frame begins with.
 bool TooShortForAx25(std::size_t length) { return length < 1 + kMinAx25Bytes; }
@@ -45,8 +59,8 @@ void FramesLeftOut::Add(long count, std::int64_t received_ms) {
 }
 
 LiveRecording::LiveRecording(const std::string& path, Events events, RecordingLimits limits)
-    : path_(WithFoldersMade(path)), events_(std::move(events)), limits_(limits), file_(path_) {
-  if (IsOpen()) writer_ = std::thread(&LiveRecording::WriteUntilStopped, this);
+    : path_(WithFoldersMade(path)), can_be_written_(CanBeWritten(path_)), events_(std::move(events)), limits_(limits) {
+  if (can_be_written_) writer_ = std::thread(&LiveRecording::WriteUntilStopped, this);
 }
 
 LiveRecording::~LiveRecording() { Finish(); }
@@ -113,7 +127,7 @@ void LiveRecording::WriteUntilStopped() {
     lock.unlock();
     bytes.clear();
     for (const Block& block : writing) bytes += block.bytes;
-    const std::error_code error = file_.Append(bytes);
+    const std::error_code error = Write(bytes);
     lock.lock();
     const std::optional<RecordingEvent> event = AfterWrite(writing, error);
     if (event && !stopping_) {
@@ -122,6 +136,20 @@ void LiveRecording::WriteUntilStopped() {
       lock.lock();
     }
   }
+}
+
+// Appends to the file, opened at the first write; a file that cannot be
+// opened fails the write, and the next write tries it again.
+std::error_code LiveRecording::Write(const std::string& bytes) {
+  if (!file_) {
+    file_.emplace(path_);
+    if (!file_->IsOpen()) {
+      const std::error_code error = file_->OpenError();
+      file_.reset();
+      return error;
+    }
+  }
+  return file_->Append(bytes);
 }
 
 // With the lock held: settles the blocks just written, or tried; the event

@@ -52,8 +52,9 @@ struct RecordingEvent {
 // frame, a lone command byte) are counted instead. A writer thread of its own
 // puts the frames into the file and syncs it to the disk after each write,
 // so a crash or a power cut loses at most the frames that arrived during the
-// last sync, and a slow disk never holds up the decoding. The file opens like
-// any KISS capture and holds whole frames only (WholeFrameFile).
+// last sync, and a slow disk never holds up the decoding. The file is made
+// with the first frame, so a run that receives none leaves no file; it opens
+// like any KISS capture and holds whole frames only (WholeFrameFile).
 //
 // When a write fails (a full disk) the frames wait in memory, up to the
 // limit, and the file is tried again every retry interval; frames beyond the
@@ -63,14 +64,16 @@ class LiveRecording {
   // Called on the writer thread, or in Record, at each change.
   using Events = std::function<void(const RecordingEvent&)>;
 
-  // Creates the folders on the way and opens the file for appending.
+  // Creates the folders on the way; the file is opened for appending, and
+  // made if missing, when the first frame is written.
   explicit LiveRecording(const std::string& path, Events events = {}, RecordingLimits limits = {});
   // Finishes the recording.
   ~LiveRecording();
   LiveRecording(const LiveRecording&) = delete;
   LiveRecording& operator=(const LiveRecording&) = delete;
 
-  bool IsOpen() const { return file_.IsOpen(); }
+  // The recording goes on: its file can be written, or made in its folder.
+  bool IsOpen() const { return can_be_written_; }
   const std::string& Path() const { return path_; }
 
   // Bytes as the link delivered them, received at `received_ms` (milliseconds
@@ -101,14 +104,16 @@ class LiveRecording {
   };
 
   void WriteUntilStopped();
+  std::error_code Write(const std::string& bytes);
   std::optional<RecordingEvent> AfterWrite(std::deque<Block>& written, const std::error_code& error);
   void LeaveOut(long frames, std::int64_t received_ms);
   void Tell(const std::optional<RecordingEvent>& event) const;
 
   std::string path_;  // its folders made before the file is opened
+  bool can_be_written_;
   Events events_;
   RecordingLimits limits_;
-  WholeFrameFile file_;  // the writer thread's, once started
+  std::optional<WholeFrameFile> file_;  // the writer thread's, from its first write
   KissDeframer deframer_;
   long frames_too_short_ = 0;
 

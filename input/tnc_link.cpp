@@ -158,10 +158,10 @@ void TncLink::OnFailed(const QString& reason) {
   if (!open_ || retry_.isActive()) return;
   const bool was_connected = connected_;
   DropDevice();
-  if (was_connected) emit Lost();
-  emit StatusChanged(QString("%1: %2, retrying in %3 s").arg(address_.Describe(), reason).arg(next_retry_ms_ / 1000));
   retry_.start(next_retry_ms_);
   next_retry_ms_ = std::min(2 * next_retry_ms_, kLongestRetryMs);
+  if (was_connected) emit Lost();
+  emit StatusChanged(QString("%1: %2, retrying in %3 s").arg(address_.Describe(), reason).arg(RetryPauseMs() / 1000));
 }
 
 // A flood of frames is handed on a block at a time, with the event loop's

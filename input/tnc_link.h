@@ -51,7 +51,12 @@ class TncLink : public QObject {
   ~TncLink() override;
 
   const TncAddress& Address() const { return address_; }
+  // From Open to Close, also while connecting or waiting for a retry.
+  bool IsOpen() const { return open_; }
   bool IsConnected() const { return connected_; }
+  // Between a failed or lost link and the next try: the pause before it.
+  bool IsRetrying() const { return retry_.isActive(); }
+  int RetryPauseMs() const { return retry_.isActive() ? retry_.interval() : 0; }
 
   void Open();
   // Ends the link and every retry; says "Disconnected".

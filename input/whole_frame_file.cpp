@@ -63,9 +63,14 @@ std::error_code WriteWholeAt(int descriptor, std::string_view bytes, off_t at) {
 
 WholeFrameFile::WholeFrameFile(const std::string& path) {
   descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor_ < 0) return;
+  if (descriptor_ < 0) {
+    open_error_ = LastError();
+    return;
+  }
+  errno = 0;
   const std::optional<off_t> whole_size = SizeOfWholeFrames(descriptor_);
   if (!whole_size) {
+    open_error_ = errno != 0 ? LastError() : std::make_error_code(std::errc::io_error);
     ::close(descriptor_);
     descriptor_ = -1;
     return;

@@ -24,6 +24,8 @@ class WholeFrameFile {
   WholeFrameFile& operator=(const WholeFrameFile&) = delete;
 
   bool IsOpen() const { return descriptor_ >= 0; }
+  // Why the file could not be opened; empty when it is open.
+  std::error_code OpenError() const { return open_error_; }
 
   // Appends `frames` and syncs them to the disk. On failure the file is cut
   // back to the frames it held before (or will be, before the next append,
@@ -34,6 +36,7 @@ class WholeFrameFile {
   std::error_code CutToWholeFrames();
 
   int descriptor_ = -1;
+  std::error_code open_error_;
   off_t whole_size_ = 0;      // the bytes of whole frames at the start of the file
   bool cut_pending_ = false;  // bytes beyond whole_size_ may be in the file
 };

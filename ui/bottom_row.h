@@ -28,8 +28,17 @@ inline constexpr int kBottomRowGap = kRecordCounterGeometry.left() - kStatusLine
 // Writes the record's reception time into the time box, which stands left of
 // the record counter, as wide as its text, and takes its room from the
 // status line; an empty text hides it and gives the status line its room
-// back. Called after ShowRecordCounter, whose place it keeps to.
-void ShowRecordTime(QLineEdit* time_box, const QLineEdit* counter, QLineEdit* status_line, const QString& text);
+// back. Called after ShowRecordCounter, whose place it keeps to; the
+// live-state box, while shown, stays between the status line and the time.
+void ShowRecordTime(QLineEdit* time_box, const QLineEdit* counter, QLineEdit* live_box, QLineEdit* status_line,
+                    const QString& text);
+
+// Writes the state of a live run into the live-state box, which stands right
+// of the status line, as wide as its text, and takes its room from the
+// status line; an empty text hides it. The status line keeps its own text,
+// so a message never hides the live state.
+void ShowLiveState(QLineEdit* live_box, const QLineEdit* time_box, const QLineEdit* counter, QLineEdit* status_line,
+                   const QString& text);
 
 // The pixels a one-line box needs around its text: QLineEdit keeps a margin
 // of 2 pixels on either side of the text, and one more keeps a glyph's

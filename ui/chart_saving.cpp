@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,21 +27,40 @@ std::optional<ChartSaveTarget> AskWhereToSave(QWidget* parent, ChartFileKind kin
   bool ok = false;
   const QString text = QInputDialog::getText(parent, "Size", "Width x height in pixels:", QLineEdit::Normal,
                                              QString("%1x%2").arg(current.width()).arg(current.height()), &ok);
-  const QStringList parts = text.split('x');
-  const int width = parts.value(0).trimmed().toInt();
-  const int height = parts.value(1).trimmed().toInt();
-  if (!ok || parts.size() != 2 || width <= 0 || height <= 0) return std::nullopt;
-  return ChartSaveTarget{path, QSize(width, height)};
+  if (!ok) return std::nullopt;
+  return ChartSaveTarget{path, PictureSizeFromText(text)};
+}
+
+bool SizeAllowed(QSize size) {
+  return size.isValid() && !size.isEmpty() && size.width() <= kLargestPictureSide &&
+         size.height() <= kLargestPictureSide;
 }
 
 }  // namespace
 
+QSize PictureSizeFromText(const QString& text) {
+  const QStringList parts = text.split('x');
+  if (parts.size() != 2) return {};
+  bool width_ok = false;
+  bool height_ok = false;
+  const int width = parts[0].trimmed().toInt(&width_ok);
+  const int height = parts[1].trimmed().toInt(&height_ok);
+  if (!width_ok || !height_ok) return {};
+  return {width, height};
+}
+
+QString WithKindExtension(const QString& path, ChartFileKind kind) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  return path + (kind == ChartFileKind::kPng ? ".png" : kind == ChartFileKind::kPdf ? ".pdf" : ".csv");
+}
+
 ChartSaving::ChartSaving(QCustomPlot* plot, QMenu* menu, std::function<bool()> charted,
-                         std::function<std::string()> visible_csv)
+                         std::function<std::string()> visible_csv, std::function<QString()> title)
     : QObject(menu),
       plot_(plot),
       charted_(std::move(charted)),
       visible_csv_(std::move(visible_csv)),
+      title_(std::move(title)),
       choose_([plot](ChartFileKind kind, QSize current) { return AskWhereToSave(plot, kind, current); }) {
   menu->addSeparator();
   save_png_action_ = menu->addAction("Save chart as PNG...", this, [this] { SavePicture(ChartFileKind::kPng); });
@@ -56,24 +76,47 @@ ChartSaving::ChartSaving(QCustomPlot* plot, QMenu* menu, std::function<bool()> c
 void ChartSaving::SavePicture(ChartFileKind kind) {
   const std::optional<ChartSaveTarget> target = choose_(kind, plot_->size());
   if (!target) return;
-  const QSize size = target->size;
-  const bool saved = kind == ChartFileKind::kPdf ? plot_->savePdf(target->path, size.width(), size.height())
-                                                 : plot_->savePng(target->path, size.width(), size.height());
-  emit Saved(target->path + (saved ? " has been written" : " could not be written"));
+  if (!SizeAllowed(target->size)) {
+    emit Saved(
+        QString("chart not saved: give the size as WIDTHxHEIGHT, each from 1 to %1 pixels").arg(kLargestPictureSide));
+    return;
+  }
+  const QString path = WithKindExtension(target->path, kind);
+  const bool saved = WriteTitledPicture(kind, path, target->size);
+  emit Saved(path + (saved ? " has been written" : " could not be written"));
 }
 
-void ChartSaving::CopyPicture() { QApplication::clipboard()->setPixmap(plot_->toPixmap()); }
+// The picture names what it shows: a title line with the charted channels
+// and their units stands above the plot while it is written.
+bool ChartSaving::WriteTitledPicture(ChartFileKind kind, const QString& path, QSize size) {
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  layout->insertRow(0);
+  auto* title = new QCPTextElement(plot_, title_(), QFont(plot_->font().family(), 9, QFont::Bold));
+  layout->addElement(0, 0, title);
+  const bool saved = kind == ChartFileKind::kPdf ? plot_->savePdf(path, size.width(), size.height())
+                                                 : plot_->savePng(path, size.width(), size.height());
+  layout->remove(title);
+  layout->simplify();
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+  return saved;
+}
+
+void ChartSaving::CopyPicture() {
+  QApplication::clipboard()->setPixmap(plot_->toPixmap());
+  emit Saved("chart copied");
+}
 
 void ChartSaving::SaveVisibleData() {
   if (!charted_()) return;
   const std::optional<ChartSaveTarget> target = choose_(ChartFileKind::kCsv, plot_->size());
   if (!target) return;
+  const QString path = WithKindExtension(target->path, ChartFileKind::kCsv);
   const std::string csv = visible_csv_();
-  QSaveFile file(target->path);
+  QSaveFile file(path);
   const bool saved = file.open(QIODevice::WriteOnly) &&
                      file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size()) &&
                      file.commit();
-  emit Saved(target->path + (saved ? " has been written" : " could not be written: " + file.errorString()));
+  emit Saved(path + (saved ? " has been written" : " could not be written: " + file.errorString()));
 }
 
 }  // namespace zk5

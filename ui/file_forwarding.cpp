@@ -24,6 +24,8 @@ void FileForwarding::Forward(const SidsSettings& settings, const std::string& qu
   if (!reading_.isActive()) {
     first_frame_ = forwarder_->Forwarded() + static_cast<long>(forwarder_->Queued());
     last_frame_ = first_frame_;
+    untimed_ = 0;
+    unopened_.clear();
     since_forward_.start();
     reading_.start();
   }

@@ -59,6 +59,8 @@ class FileForwarding : public QObject {
   long first_frame_ = 0;
   long last_frame_ = 0;
   QElapsedTimer since_forward_;
+  // Of the files being forwarded: their frames without a time, and those
+  // that could not be opened.
   long untimed_ = 0;
   std::vector<std::string> unopened_;
 };

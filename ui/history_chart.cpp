@@ -124,7 +124,10 @@ void HistoryChart::BuildPlot(QGroupBox* frame) {
   QFont legend_font = plot_->legend->font();
   legend_font.setPointSizeF(7.5);
   plot_->legend->setFont(legend_font);
-  plot_->legend->setBrush(QColor(255, 255, 255, 200));
+  // The legend lies over the data at the top right: it is see-through, so
+  // that it hides none of it.
+  plot_->legend->setBrush(Qt::NoBrush);
+  plot_->legend->setBorderPen(QPen(QColor(0, 0, 0, 60)));
 
   bars_ = new DenseBars(plot_->xAxis, plot_->yAxis);
   bars_->setAntialiased(false);
@@ -141,10 +144,13 @@ void HistoryChart::BuildChecks(QGroupBox* frame) {
   mode_check_->setObjectName("Check2");
   mode_check_->setGeometry(664, 280, 25, 17);
   mode_check_->setChecked(true);
+  mode_check_->setAccessibleName("bar chart");
   refill_check_ = new QCheckBox("B", frame);
   refill_check_->setObjectName("Check1");
   refill_check_->setGeometry(664, 304, 25, 17);
   refill_check_->setChecked(true);
+  refill_check_->setAccessibleName("redraw chart");
+  mode_check_->setToolTip("Ticked: bars; not ticked: a line");
   for (QCheckBox* check : {mode_check_, refill_check_}) {
     check->setStyleSheet("QCheckBox { spacing: 2px; } QCheckBox::indicator { width: 11px; height: 11px; }");
     check->raise();
@@ -163,33 +169,32 @@ void HistoryChart::BuildContextMenu() {
   time_axis_action_->setEnabled(false);
   connect(time_axis_action_, &QAction::toggled, this, &HistoryChart::AxisSwitched);
   saving_ = new ChartSaving(
-      plot_, context_menu_, [this] { return store_ != nullptr; }, [this] { return VisibleDataCsv(); });
+      plot_, context_menu_, [this] { return store_ != nullptr; }, [this] { return VisibleDataCsv(); },
+      [this] { return charted_names_; });
   connect(saving_, &ChartSaving::Saved, this, &HistoryChart::Saved);
   plot_->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
 }
 
-// A small line at the top left of the chart area, over the data on a
-// translucent ground, so the caption and the check boxes stay clear.
+// A small line in a strip of its own above the chart area, from its left
+// edge: it covers neither the data nor the limit lines.
 void HistoryChart::BuildStatisticsLabel() {
   statistics_label_ = new QCPItemText(plot_);
   statistics_label_->setObjectName("ChartStatistics");
-  statistics_label_->setClipToAxisRect(true);
+  statistics_label_->setClipToAxisRect(false);
   statistics_label_->position->setType(QCPItemPosition::ptAxisRectRatio);
   statistics_label_->position->setCoords(0, 0);
-  statistics_label_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statistics_label_->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
   statistics_label_->setPadding(QMargins(3, 1, 3, 1));
-  statistics_label_->setBrush(QColor(255, 255, 255, 200));
   statistics_font_ = statistics_label_->font();
   statistics_font_.setPointSizeF(7.5);
   statistics_label_->setFont(statistics_font_);
-  const QFont& font = statistics_font_;
   statistics_label_->setVisible(false);
-  // The legend of several channels, at the top right, begins a little below
-  // this line rather than on its last pixels.
-  constexpr int kLegendGap = 4;
   const QMargins padding = statistics_label_->padding();
-  const int line_height = QFontMetrics(font).height() + padding.top() + padding.bottom();
-  plot_->axisRect()->insetLayout()->setMinimumMargins(QMargins(0, line_height + kLegendGap, 0, 0));
+  // The strip is a pixel taller than the line, for the rounding of its box.
+  const int strip_height = QFontMetrics(statistics_font_).height() + padding.top() + padding.bottom() + 1;
+  QMargins margins = plot_->axisRect()->minimumMargins();
+  margins.setTop(strip_height);
+  plot_->axisRect()->setMinimumMargins(margins);
 }
 
 // The records in view, as "Save data as CSV..." writes them.
@@ -294,6 +299,9 @@ QCPAxis* HistoryChart::UnitAxis(std::string_view unit, const QColor& color, Unit
 
 // The legend names the channels while there are several.
 void HistoryChart::ShowLegend(const std::vector<int>& channels) {
+  QStringList names;
+  for (const int channel : channels) names << LegendName(channel);
+  charted_names_ = names.join(", ");
   plot_->legend->clearItems();
   plot_->legend->setVisible(channels.size() > 1);
   series_->setName(LegendName(channels.front()));
@@ -317,6 +325,10 @@ void HistoryChart::SpanRecords(bool same_axis) {
 // visible records of its channels (the first channel's from the statistics
 // just taken), with a margin.
 void HistoryChart::FollowVisibleData() {
+  if (store_ != nullptr && store_->RecordCount() == 0) {
+    ShowEmptyValueAxes();
+    return;
+  }
   if (plot_->YZoomed() || !statistics_) return;
   std::vector<std::pair<QCPAxis*, QCPRange>> spans{{plot_->yAxis, {statistics_->minimum, statistics_->maximum}}};
   const QCPRange shown = plot_->xAxis->range();
@@ -334,6 +346,12 @@ void HistoryChart::FollowVisibleData() {
     }
   }
   for (const auto& [axis, span] : spans) SpanValueAxis(axis, span);
+}
+
+// With no record there is no value to span: every y axis shows 0 to 1, not
+// the values of records that are gone.
+void HistoryChart::ShowEmptyValueAxes() {
+  for (QCPAxis* axis : plot_->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) axis->setRange(0, 1);
 }
 
 // Bars grow from 0, so in bar mode the axis holds 0.

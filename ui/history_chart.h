@@ -39,8 +39,8 @@ namespace zk5 {
 // marked by a right or Ctrl+left drag, a double click for everything; +, -,
 // the arrow keys, Home and 0 while the chart has the focus). The y axis
 // follows the visible records until the user zooms it (Shift+wheel,
-// Shift+Up/Down). A line at the top of the chart area gives the minimum,
-// maximum, mean and last value of the visible records.
+// Shift+Up/Down). A line above the chart area gives the minimum, maximum,
+// mean and last value of the visible records.
 class HistoryChart : public QObject {
   Q_OBJECT
  public:
@@ -100,7 +100,7 @@ class HistoryChart : public QObject {
   // The x axis was switched between record numbers and times; the chart is
   // to be refilled.
   void AxisSwitched();
-  // A save ended: "<path> has been written" or "<path> could not be written".
+  // A save or copy ended, or was refused: what the status line is to say.
   void Saved(const QString& status);
 
  private:
@@ -119,6 +119,7 @@ class HistoryChart : public QObject {
   void ShowLegend(const std::vector<int>& channels);
   void SpanRecords(bool same_axis);
   void FollowVisibleData();
+  void ShowEmptyValueAxes();
   void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
   void ShowStatistics();
   void FitStatisticsLine();
@@ -149,6 +150,7 @@ class HistoryChart : public QObject {
   std::vector<QCPAxis*> more_axes_;  // right y axes beyond the second
   std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
+  QString charted_names_;  // "bus sys voltage (V), OBC temp (C)": what a saved picture is titled
 };
 
 }  // namespace zk5

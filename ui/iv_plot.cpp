@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "export/number_format.h"
@@ -31,6 +32,10 @@ const QColor kPointBlue(0, 0, 255);
 constexpr int kPointRadius = 2;
 constexpr int kVoltageGridStep = 100;  // mV
 constexpr QPoint kCurveIdPosition{350, 20};
+// The units of the axes: before the top y-axis labels, after the x-axis labels.
+constexpr QRect kCurrentUnitGeometry{160, 66, 31, 15};
+constexpr QRect kVoltageUnitGeometry{677, 306, 24, 15};
+const QString kNoExperimentData = "no experiment data in this record";
 // The y-axis labels stand this far right in their strip before moving to x 1.
 constexpr int kYLabelMarkX = 25;
 // Pixels kept clear between the numbers of neighbouring axis labels, about a blank.
@@ -50,6 +55,30 @@ bool LabelFits(const Canvas& strip, const QRectF& box, const QRectF& previous) {
   const QRectF kept_clear = previous.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
   return QRectF(0, 0, strip.Width(), strip.Height()).contains(box) &&
          (previous.isNull() || !box.intersects(kept_clear));
+}
+
+// A curve is measured when an experiment frame reached the record; until
+// then all its numbers are 0.
+bool Measured(const IvCurve& curve) {
+  return std::any_of(curve.points.begin(), curve.points.end(),
+                     [](const IvPoint& point) { return point.current != 0 || point.voltage != 0; });
+}
+
+// Where a point's number is written from: beside the point, moved back onto
+// the canvas where it would run off an edge.
+QPoint PointLabelPosition(const Canvas& canvas, long long number, QPoint point) {
+  const QRectF box = canvas.NumberBox(number, point);
+  const double right_overrun = std::max(0.0, box.right() - canvas.Width());
+  const double bottom_overrun = std::max(0.0, box.bottom() - canvas.Height());
+  return point - QPoint(static_cast<int>(std::ceil(right_overrun)), static_cast<int>(std::ceil(bottom_overrun)));
+}
+
+QLabel* UnitLabel(const QString& unit, QRect geometry, Qt::Alignment alignment, QWidget* page) {
+  auto* label = new QLabel(unit, page);
+  label->setGeometry(geometry);
+  label->setAlignment(alignment);
+  label->setFont(SansFont(8.25));
+  return label;
 }
 
 }  // namespace
@@ -89,6 +118,9 @@ IvPlot::IvPlot(QWidget* page, std::string decimal_separator)
   x_axis_ = new Canvas({457, 17}, 0, kWindowGrey, window_text, page);
   x_axis_->setObjectName("Picture3");
   x_axis_->move(216, 304);
+
+  UnitLabel("\u00B5A", kCurrentUnitGeometry, Qt::AlignRight | Qt::AlignTop, page)->setObjectName("IvCurrentUnit");
+  UnitLabel("mV", kVoltageUnitGeometry, Qt::AlignLeft | Qt::AlignTop, page)->setObjectName("IvVoltageUnit");
 }
 
 int IvPlot::TickedPanel() const {
@@ -107,6 +139,10 @@ void IvPlot::RedrawIvPlot(const TelemetryRecord* record) {
   x_axis_->Clear();
 
   const IvCurve curve = record ? record->curves[static_cast<std::size_t>(panel)] : IvCurve{};
+  if (!Measured(curve)) {
+    SayNoExperimentData();
+    return;
+  }
   const Maxima max = ListValues(curve);
 
   // Scales: the largest voltage lands on the last column, the largest current
@@ -122,6 +158,17 @@ void IvPlot::RedrawIvPlot(const TelemetryRecord* record) {
     plot_->SetPixel(kCurveIdPosition.x(), kCurveIdPosition.y(), kWindowGrey);
     plot_->WriteText("IV curve ID: " + QString::fromStdString(FormatWholeNumber(record->values[1])));
   }
+}
+
+// A list and a plot of zeros would look like readings: both say instead
+// that there are none.
+void IvPlot::SayNoExperimentData() {
+  values_->addItem(kNoExperimentData);
+  const QFontMetrics metrics(plot_->font());
+  const QPoint centred((plot_->Width() - metrics.horizontalAdvance(kNoExperimentData)) / 2,
+                       (plot_->Height() - metrics.height()) / 2);
+  plot_->SetTextPosition(centred);
+  plot_->WriteText(kNoExperimentData);
 }
 
 IvPlot::Maxima IvPlot::ListValues(const IvCurve& curve) {
@@ -187,8 +234,10 @@ void IvPlot::DrawPoints(const IvCurve& curve, double sx, double sy) {
                    static_cast<int>(Round(plot_->Height() - sy * curve.points[p].current))};
   }
   for (std::size_t p = 0; p < position.size(); ++p) {
+    const auto number = static_cast<long long>(p + 1);
     plot_->FilledCircle(position[p].x(), position[p].y(), kPointRadius, kPointBlue);
-    plot_->WriteNumber(static_cast<long long>(p + 1));
+    plot_->SetTextPosition(PointLabelPosition(*plot_, number, position[p]));
+    plot_->WriteNumber(number);
     if (p >= 1 && position[p].x() >= 1 && position[p].y() >= 1) {
       plot_->Line(position[p - 1].x(), position[p - 1].y(), position[p].x(), position[p].y(), kPointBlue);
     }

@@ -17,14 +17,16 @@ class Canvas;
 
 // The "IV Curves" tab: four panel buttons Option2(0..3), the panel label
 // Label3, the value list List2, and three canvases: the y-axis labels
-// Picture4, the plot Picture1 and the x-axis labels Picture3.
+// Picture4, the plot Picture1 and the x-axis labels Picture3, with the units
+// of the axes beside their labels.
 class IvPlot : public QObject {
   Q_OBJECT
  public:
   IvPlot(QWidget* page, std::string decimal_separator);
 
-  // Lists and draws the ticked panel's curve of the record; without a record
-  // it draws an all-zero curve and no curve ID.
+  // Lists and draws the ticked panel's curve of the record; a curve that no
+  // experiment frame measured (all zero, or no record at all) is said to be
+  // missing instead. The curve ID is drawn for a measured curve.
   void RedrawIvPlot(const TelemetryRecord* record);
 
   Canvas* PlotCanvas() const { return plot_; }
@@ -40,6 +42,7 @@ class IvPlot : public QObject {
   };
 
   int TickedPanel() const;
+  void SayNoExperimentData();
   Maxima ListValues(const IvCurve& curve);
   void DrawVoltageGrid(double sx, float max_voltage);
   void DrawCurrentGrid(double sy, float max_current);

@@ -59,11 +59,14 @@ void LiveReception::EndRun() {
   CloseLink();
   if (refresh_timer_.isActive()) Refresh();
   decoding_.reset();
+  QString full_text = link_status_;
   if (const std::size_t lost = forwarder_ ? forwarder_->FinishQueue() : 0; lost > 0) {
-    emit StatusChanged(link_status_ + "; " + forwarder_->LostFramesText(lost));
+    full_text += "; " + forwarder_->LostFramesText(lost);
+    emit StatusChanged(full_text);
   }
   forwarder_.reset();
   forwarding_note_.clear();
+  ShowLiveState(full_text);
 }
 
 // The recording's last words are said after "Disconnected".
@@ -137,7 +140,22 @@ void LiveReception::ShowLinkStatus(const QString& link_status) {
 
 void LiveReception::ShowStatus() {
   const QString forwarding = forwarder_ ? "; " + forwarder_->StatusText() : forwarding_note_;
-  emit StatusChanged(link_status_ + recording_note_ + forwarding);
+  const QString full_text = link_status_ + recording_note_ + forwarding;
+  emit StatusChanged(full_text);
+  ShowLiveState(full_text);
+}
+
+void LiveReception::ShowLiveState(const QString& full_text) {
+  std::optional<ForwardingCounts> counts;
+  if (forwarder_) counts = ForwardingCounts{forwarder_->Forwarded(), forwarder_->Queued()};
+  emit LiveStateChanged(QString::fromStdString(LiveStateText(CurrentLinkState(), counts)), full_text);
+}
+
+LinkState LiveReception::CurrentLinkState() const {
+  if (!link_ || !link_->IsOpen()) return {LinkState::Kind::kDisconnected};
+  if (link_->IsConnected()) return {LinkState::Kind::kConnected};
+  if (link_->IsRetrying()) return {LinkState::Kind::kRetrying, link_->RetryPauseMs() / 1000};
+  return {LinkState::Kind::kConnecting};
 }
 
 // New records show at once, unless the window was refreshed less than a

@@ -12,6 +12,7 @@
 #include "input/load_listener.h"
 #include "input/tnc_link.h"
 #include "ui/frame_log.h"
+#include "ui/live_state.h"
 #include "ui/long_work.h"
 
 namespace zk5 {
@@ -59,6 +60,10 @@ class LiveReception : public QObject, private LoadListener {
   // recording is held up or misses frames, and how forwarding goes
   // ("forwarded 12, queued 0, last error: ...").
   void StatusChanged(const QString& text);
+  // The live state in short ("connected; forwarded 12, queued 3",
+  // LiveStateText) and in full, as StatusChanged says it; current after
+  // every change of the link or the forwarding.
+  void LiveStateChanged(const QString& state, const QString& full_text);
   void RecordsChanged();
 
  private:
@@ -74,6 +79,8 @@ class LiveReception : public QObject, private LoadListener {
   static QString RecordingNote(const std::string& note);
   void ShowLinkStatus(const QString& link_status);
   void ShowStatus();
+  void ShowLiveState(const QString& full_text);
+  LinkState CurrentLinkState() const;
   void StartForwarding(const Forwarding& forwarding);
   void RefreshSoon();
   void Refresh();

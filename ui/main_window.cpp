@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/record_search.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/tlm_report.h"
@@ -37,12 +39,16 @@
 #include "ui/file_forwarding.h"
 #include "ui/fonts.h"
 #include "ui/forwarding_dialog.h"
+#include "ui/go_to_record_dialog.h"
 #include "ui/history_chart.h"
 #include "ui/iv_plot.h"
 #include "ui/live_reception.h"
+#include "ui/message_dialog.h"
 #include "ui/panel_layout.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
+#include "ui/spoken_texts.h"
+#include "ui/status_line.h"
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
@@ -98,6 +104,19 @@ std::string NoFramesFoundText(CaptureKind kind) {
   return "no Zabrel-K5 frames found: is it a SatNOGS export of Zabrel-K5's frames?";
 }
 
+// A load of files that hold no byte at all says so, rather than naming them as
+// if they had been read.
+std::string EmptyFilesText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return paths.front() + " is empty";
+  return "all " + std::to_string(paths.size()) + " files are empty";
+}
+
+// "#4 / 100", or "no records" where there is none to count.
+QString RecordCounterText(int record, int count) {
+  if (count == 0) return "no records";
+  return QString("#%1 / %2").arg(record).arg(count);
+}
+
 // Record `record` of the store, or nothing where the store has no such record.
 std::optional<TelemetryRecord> RecordOrNothing(const RecordStore& store, int record) {
   if (!store.HasRecord(record)) return std::nullopt;
@@ -110,8 +129,9 @@ QString RecordTimeText(const TelemetryRecord* record) {
   return QString::fromStdString(FormatUtcTime(record->received_ms, ' '));
 }
 
-QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
-  auto* box = new QLineEdit(parent);
+template <class Box>
+Box* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QColor& text) {
+  auto* box = new Box(parent);
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setReadOnly(true);
@@ -122,6 +142,10 @@ QLineEdit* MakeBottomText(QWidget* parent, const char* name, QRect geometry, con
   palette.setColor(QPalette::Text, text);
   box->setPalette(palette);
   return box;
+}
+
+std::string TooManyChannelsText() {
+  return "at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart";
 }
 
 }  // namespace
@@ -144,9 +168,12 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
   live_ = new LiveReception(long_work_.Access(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
-  connect(file_forwarding_, &FileForwarding::StatusChanged, this,
-          [this](const QString& text) { status_line_->setText(text); });
-  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { status_line_->setText(text); });
+  connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
+  connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
+  connect(live_, &LiveReception::LiveStateChanged, this, [this](const QString& state, const QString& full_text) {
+    ShowLiveState(live_state_, record_time_, record_counter_, status_line_, state);
+    live_state_->setToolTip(full_text);
+  });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   BuildClientArea();
   BuildMenus();
@@ -171,6 +198,10 @@ void MainWindow::BuildMenus() {
   open_text_->setObjectName("MenuFileOpen");  // an older form's name, which tests find the command by
   open_satnogs_ = file->addAction("Open SatNOGS Export", this, [this] { LoadCaptureFiles(CaptureKind::kSatnogs); });
   open_satnogs_->setObjectName("MnuOpenSatnogs");
+  file->addAction("Go to record...", QKeySequence(Qt::CTRL | Qt::Key_G), this, &MainWindow::AskForRecord)
+      ->setObjectName("MnuGoToRecord");
+  file->addAction("Messages...", QKeySequence(Qt::CTRL | Qt::Key_M), this, &MainWindow::ShowMessageHistory)
+      ->setObjectName("MnuMessages");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -218,11 +249,31 @@ void MainWindow::BuildKeyboardShortcuts() {
   on_key(QKeySequence(Qt::Key_Home), [this] { MoveToRecord(1); });
   on_key(QKeySequence(Qt::Key_End), [this] { MoveToRecord(session_.Store().RecordCount()); });
   on_key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { StepTab(1); });
-  on_key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { StepTab(-1); });
+  // X reports Ctrl+Shift+Tab as Backtab with Shift held, and Qt matches that
+  // key as Ctrl+Shift+Tab; other systems send Ctrl+Shift+Backtab.
+  auto* previous_tab = new QShortcut(this);
+  previous_tab->setKeys(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  connect(previous_tab, &QShortcut::activated, this, [this] { StepTab(-1); });
 }
 
 void MainWindow::MoveToRecord(int record) {
   if (navigation_->isEnabled()) navigation_->setValue(std::clamp(record, 1, session_.Store().RecordCount()));
+}
+
+void MainWindow::AskForRecord() {
+  OpenGoToRecordDialog(this, CurrentRecord(), [this](const std::string& text) { GoToRecord(text); });
+}
+
+// A record number or a reception time typed by the user: the record it leads
+// to is shown, or the status line says why there is none.
+void MainWindow::GoToRecord(const std::string& text) {
+  const RecordSearch found = FindRecord(session_.Store(), text);
+  if (found.record == 0) {
+    ShowStatus(found.problem);
+    return;
+  }
+  MoveToRecord(found.record);
 }
 
 // Page Up and Page Down move by a tenth of the records, at least one.
@@ -266,14 +317,25 @@ void MainWindow::BuildClientArea() {
   snapshot_button_ = new QPushButton("S", client);
   snapshot_button_->setObjectName("Command1");
   snapshot_button_->setGeometry(kSnapshotButtonGeometry);
+  snapshot_button_->setToolTip("Save a picture of the window (Ctrl+Shift+S)");
   connect(snapshot_button_, &QPushButton::clicked, this, &MainWindow::SaveSnapshot);
+  snapshot_button_->setAccessibleName("save snapshot");
 
-  status_line_ = MakeBottomText(client, "Text4", kStatusLineGeometry, kStatusGrey);
-  record_counter_ = MakeBottomText(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
+  status_line_ = MakeBottomText<StatusLine>(client, "Text4", kStatusLineGeometry, kStatusGrey);
+  status_line_->setAccessibleName("status");
+  connect(status_line_, &StatusLine::Clicked, this, &MainWindow::ShowMessageHistory);
+  record_counter_ =
+      MakeBottomText<QLineEdit>(client, "Text2", kRecordCounterGeometry, palette().color(QPalette::WindowText));
   record_counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  record_time_ = MakeBottomText(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  MakeSpokenBox(record_counter_, "record counter");
+  record_time_ =
+      MakeBottomText<QLineEdit>(client, "TextTime", kStatusLineGeometry, palette().color(QPalette::WindowText));
   record_time_->setToolTip("reception time (UTC)");
+  record_time_->setAccessibleName(record_time_->toolTip());
   record_time_->setVisible(false);
+  live_state_ = MakeBottomText<QLineEdit>(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  live_state_->setAccessibleName("live state");
+  live_state_->setVisible(false);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
@@ -282,6 +344,7 @@ void MainWindow::BuildClientArea() {
   navigation_->setSingleStep(1);
   navigation_->setPageStep(1);
   navigation_->setEnabled(false);
+  navigation_->setAccessibleName("record");
   connect(navigation_, &QScrollBar::valueChanged, this, &MainWindow::ShowCurrentRecord);
 }
 
@@ -332,7 +395,9 @@ void MainWindow::LoadRuns(const std::vector<CaptureRun>& runs) {
 std::string MainWindow::LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                                         const BatchOutcome& outcome) const {
   if (!outcome.unopened.empty()) return outcome.unopened.back() + " could not be opened";
-  if (session_.Store().RecordCount() == 0 && AnyFileHoldsBytes(paths)) return NoFramesFoundText(kind);
+  if (session_.Store().RecordCount() == 0 && !paths.empty()) {
+    return AnyFileHoldsBytes(paths) ? NoFramesFoundText(kind) : EmptyFilesText(paths);
+  }
   if (kind == CaptureKind::kSatnogs && !paths.empty()) return paths.back() + ": " + SatnogsCountsText(outcome.satnogs);
   return {};
 }
@@ -354,6 +419,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
 void MainWindow::SelectChannel(int channel) {
   charted_channels_ = {channel};
   ShowChartedChannels();
+  panel_->SetOptionChecked(channel, true);
 }
 
 void MainWindow::ToggleChartedChannel(int channel) {
@@ -363,7 +429,7 @@ void MainWindow::ToggleChartedChannel(int channel) {
   } else if (charted_channels_.size() < HistoryChart::kMaxChannels) {
     charted_channels_.push_back(channel);
   } else {
-    ShowStatus("at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart");
+    ShowStatus(TooManyChannelsText());
   }
   ShowChartedChannels();
   // The click itself toggled the button; it shows whether the channel is charted.
@@ -373,8 +439,8 @@ void MainWindow::ToggleChartedChannel(int channel) {
 }
 
 // The frame's title and the highlight are the first channel's. The first
-// channel's option button stays as it is (a load selects a channel without
-// ticking it); those of the channels added to it are checked.
+// channel's option button stays as it is; those of the channels added to it
+// are checked. The refusal of a channel too many goes once there is room.
 void MainWindow::ShowChartedChannels() {
   selected_channel_ = charted_channels_.front();
   const QString name = panel_->NameText(selected_channel_);
@@ -384,6 +450,9 @@ void MainWindow::ShowChartedChannels() {
   for (auto added = charted_channels_.begin() + 1; added != charted_channels_.end(); ++added) {
     panel_->SetOptionChecked(*added, true);
   }
+  if (charted_channels_.size() < HistoryChart::kMaxChannels &&
+      status_line_->text().toStdString() == TooManyChannelsText())
+    ShowStatus({});
   ChartChannelHistory();
 }
 
@@ -400,9 +469,9 @@ void MainWindow::RedrawIvPlot() {
 void MainWindow::ShowCurrentRecord() {
   const std::optional<TelemetryRecord> record = RecordOrNothing(session_.Store(), CurrentRecord());
   const TelemetryRecord* shown = record ? &*record : nullptr;
-  ShowRecordCounter(record_counter_, status_line_,
-                    QString("#%1 / %2").arg(CurrentRecord()).arg(session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, status_line_, RecordTimeText(shown));
+  ShowRecordCounter(record_counter_, status_line_, RecordCounterText(CurrentRecord(), session_.Store().RecordCount()));
+  SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
+  ShowRecordTime(record_time_, record_counter_, live_state_, status_line_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
 }
@@ -538,7 +607,7 @@ void MainWindow::UpdateCommands() {
   disconnect_tnc_->setEnabled(commands.disconnect);
 }
 
-void MainWindow::ShowProgress(const std::string& text) { status_line_->setText(FromLocalPath(text)); }
+void MainWindow::ShowProgress(const std::string& text) { status_line_->ShowMessage(FromLocalPath(text)); }
 
 void MainWindow::ShowAboutBox() {
   if (!about_box_) about_box_ = new AboutBox(this);
@@ -549,7 +618,21 @@ void MainWindow::ShowAboutBox() {
 
 void MainWindow::ShowStatus(const std::string& text) {
   status_text_ = text;
-  status_line_->setText(FromLocalPath(text));
+  TellStatus(FromLocalPath(text));
+}
+
+void MainWindow::TellStatus(const QString& text) {
+  status_line_->ShowMessage(text);
+  messages_.Add(QDateTime::currentMSecsSinceEpoch(), text.toStdString());
+  if (message_dialog_) message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+}
+
+void MainWindow::ShowMessageHistory() {
+  if (!message_dialog_) message_dialog_ = new MessageDialog(this);
+  message_dialog_->ShowMessages(QString::fromStdString(messages_.Text()));
+  message_dialog_->show();
+  message_dialog_->raise();
+  message_dialog_->activateWindow();
 }
 
 void MainWindow::Exit() {
@@ -572,7 +655,13 @@ void MainWindow::SetSnapshotHiddenControlsVisible(bool visible) {
   snapshot_button_->setVisible(visible && snapshot_settings_.button_shown);
 }
 
+// The snapshot's file is named after the capture; before any capture there
+// is neither a name nor anything worth saving.
 void MainWindow::SaveSnapshot() {
+  if (session_.InputPath().empty()) {
+    ShowStatus("nothing loaded: no snapshot saved");
+    return;
+  }
   SetSnapshotHiddenControlsVisible(false);
   QCoreApplication::processEvents();
   snapshot_canvas_ = centralWidget()->grab(QRect(QPoint(0, 0), snapshot_canvas_.size()));
@@ -611,6 +700,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // export (which then leaves an earlier file of its name as it was).
   long_work_.RequestStop();
   if (about_box_) about_box_->close();
+  if (message_dialog_) message_dialog_->close();
   event->accept();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/channel_limits.h"
+#include "core/message_history.h"
 #include "export/csv_table.h"
 #include "input/telemetry_session.h"
 #include "settings/forwarding_settings.h"
@@ -31,8 +32,10 @@ namespace zk5 {
 class AboutBox;
 class HistoryChart;
 class IvPlot;
+class MessageDialog;
 class FileForwarding;
 class LiveReception;
+class StatusLine;
 class TabControl;
 class ValuePanel;
 
@@ -93,6 +96,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ExportCsvWithTimes();
   void ExportTlm();
   void SaveSnapshot();
+  // The status messages of the session, oldest first, each with its UTC time.
+  void ShowMessageHistory();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -106,6 +111,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   const std::string& StatusText() const override { return status_text_; }
   void ShowStatus(const std::string& text) override;
   void ShowProgress(const std::string& text) override;
+  // Shows a status message and keeps it in the message history.
+  void TellStatus(const QString& text);
   void RefreshAfterLoad(int lowest_count) override;
   void UpdateCommands() override;
 
@@ -129,6 +136,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void BuildMenus();
   void BuildKeyboardShortcuts();
   void MoveToRecord(int record);
+  void AskForRecord();
+  void GoToRecord(const std::string& text);
   int PageOfRecords() const;
   void StepTab(int step);
   void BuildClientArea();
@@ -158,9 +167,10 @@ class MainWindow : public QMainWindow, private LongWork::View {
   HistoryChart* chart_ = nullptr;
   IvPlot* iv_plot_ = nullptr;
   QPushButton* snapshot_button_ = nullptr;
-  QLineEdit* status_line_ = nullptr;
+  StatusLine* status_line_ = nullptr;
   QLineEdit* record_counter_ = nullptr;
   QLineEdit* record_time_ = nullptr;
+  QLineEdit* live_state_ = nullptr;  // the link and the forwarding of a live run
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
@@ -176,6 +186,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   QAction* forward_file_ = nullptr;
   std::vector<std::string> last_kiss_files_;  // of the last load, for forwarding
   QPointer<AboutBox> about_box_;
+  MessageHistory messages_;
+  QPointer<MessageDialog> message_dialog_;
 };
 
 }  // namespace zk5

@@ -22,14 +22,45 @@ double SmallestStepOfLength(double needed, double pixels_per_record, double reco
   }
 }
 
+// Measured as QCustomPlot measures a tick label to centre it on its tick.
+double TickLabelWidth(const QCPAxis& axis, const QString& label) {
+  return QFontMetrics(axis.tickLabelFont()).boundingRect(0, 0, 0, 0, Qt::TextDontClip, label).width();
+}
+
+// Where the label of `tick` stands: centred under it, in the band below the
+// axis rectangle.
+QRectF TickLabelRect(const QCPAxis& axis, double tick, double width) {
+  const QRect axis_rect = axis.axisRect()->rect();
+  const int band_height = axis.parentPlot()->viewport().bottom() - axis_rect.bottom();
+  return {axis.coordToPixel(tick) - width / 2, axis_rect.bottom() + 1.0, width, static_cast<double>(band_height)};
+}
+
+// Whether a label lies inside the plot and off the covered rectangle.
+bool OnPlotAndUncovered(const QCPAxis& axis, const QRectF& label, QRect covered) {
+  const QRect plot = axis.parentPlot()->viewport();
+  return label.left() >= plot.left() && label.right() <= plot.right() && !label.intersects(covered);
+}
+
 }  // namespace
+
+TimeAxisTicker::TimeAxisTicker(const QCPAxis* axis, QRect covered) : axis_(axis), covered_(covered) {
+  setDateTimeSpec(Qt::UTC);
+  setDateTimeFormat("yyyy-MM-dd\nhh:mm:ss");
+}
+
+QVector<QString> TimeAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale,
+                                                   QChar format_char, int precision) {
+  QVector<QString> labels = QCPAxisTickerDateTime::createLabelVector(ticks, locale, format_char, precision);
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const QRectF rect = TickLabelRect(*axis_, ticks[i], TickLabelWidth(*axis_, labels[i]));
+    if (!OnPlotAndUncovered(*axis_, rect, covered_)) labels[i].clear();
+  }
+  return labels;
+}
 
 RecordAxisTicker::RecordAxisTicker(const QCPAxis* axis, QRect covered) : axis_(axis), covered_(covered) {}
 
-double RecordAxisTicker::LabelWidth(const QString& label) const {
-  // Measured as QCustomPlot measures a tick label to centre it on its tick.
-  return QFontMetrics(axis_->tickLabelFont()).boundingRect(0, 0, 0, 0, Qt::TextDontClip, label).width();
-}
+double RecordAxisTicker::LabelWidth(const QString& label) const { return TickLabelWidth(*axis_, label); }
 
 // The width of the widest label with as many digits as the largest record.
 double RecordAxisTicker::WidestLabelWidth(double largest_record) const {
@@ -74,15 +105,11 @@ QVector<double> RecordAxisTicker::createSubTickVector(int sub_tick_count, const 
 }
 
 QVector<QString> RecordAxisTicker::createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar, int) {
-  const QRect axis_rect = axis_->axisRect()->rect();
-  const int band_height = axis_->parentPlot()->viewport().bottom() - axis_rect.bottom();
   QVector<QString> labels;
   double free_from = -std::numeric_limits<double>::infinity();
   for (const double tick : ticks) {
     const QString label = locale.toString(tick, 'f', 0);
-    const double width = LabelWidth(label);
-    // Centred under its tick, in the band below the axis rectangle.
-    const QRectF rect(axis_->coordToPixel(tick) - width / 2, axis_rect.bottom() + 1, width, band_height);
+    const QRectF rect = TickLabelRect(*axis_, tick, LabelWidth(label));
     const bool fits = LabelFits(rect, free_from);
     labels.append(fits ? label : QString());
     if (fits) free_from = rect.right() + kLabelGap;
@@ -91,9 +118,7 @@ QVector<QString> RecordAxisTicker::createLabelVector(const QVector<double>& tick
 }
 
 bool RecordAxisTicker::LabelFits(const QRectF& label, double free_from) const {
-  const QRect plot = axis_->parentPlot()->viewport();
-  return label.left() >= free_from && label.left() >= plot.left() && label.right() <= plot.right() &&
-         !label.intersects(covered_);
+  return label.left() >= free_from && OnPlotAndUncovered(*axis_, label, covered_);
 }
 
 }  // namespace zk5

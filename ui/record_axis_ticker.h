@@ -43,4 +43,21 @@ class RecordAxisTicker : public QCPAxisTicker {
   double tick_step_ = 1;
 };
 
+// Ticks and labels for an axis of reception times in UTC, two lines each
+// ("2026-12-13" over "01:02:03"). A tick keeps its label only where the label
+// lies inside the plot and off the covered rectangle, as record labels do.
+class TimeAxisTicker : public QCPAxisTickerDateTime {
+ public:
+  // `covered` is in the plot's coordinates.
+  TimeAxisTicker(const QCPAxis* axis, QRect covered);
+
+ protected:
+  QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar format_char,
+                                     int precision) override;
+
+ private:
+  const QCPAxis* axis_;
+  QRect covered_;
+};
+
 }  // namespace zk5

@@ -126,10 +126,7 @@ void DenseBars::draw(QCPPainter* painter) {
   }
 }
 
-RecordPlot::RecordPlot(QWidget* parent) : QCustomPlot(parent), band_(new QRubberBand(QRubberBand::Rectangle, this)) {
-  time_ticker_->setDateTimeSpec(Qt::UTC);
-  time_ticker_->setDateTimeFormat("yyyy-MM-dd\nhh:mm:ss");
-}
+RecordPlot::RecordPlot(QWidget* parent) : QCustomPlot(parent), band_(new QRubberBand(QRubberBand::Rectangle, this)) {}
 
 void RecordPlot::LabelRecordsClearOf(const QCheckBox* check) {
   const QRect covered(mapFromParent(check->pos()), check->size());
@@ -137,6 +134,7 @@ void RecordPlot::LabelRecordsClearOf(const QCheckBox* check) {
   margins.setRight(std::max(margins.right(), width() - covered.left() + kAxisEndToCheck));
   axisRect()->setMinimumMargins(margins);
   record_ticker_.reset(new RecordAxisTicker(xAxis, covered));
+  time_ticker_.reset(new TimeAxisTicker(xAxis, covered));
   xAxis->setTicker(record_ticker_);
 }
 

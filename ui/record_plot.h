@@ -84,8 +84,8 @@ class RecordPlot : public QCustomPlot {
   explicit RecordPlot(QWidget* parent);
 
   // Check2 lies over the plot's bottom-right corner. The axis ends short of
-  // it, so that the last bars and their labels stay clear, and no label is
-  // placed under it.
+  // it, so that the last bars and their labels stay clear, and no label,
+  // record number or time, is placed under it.
   void LabelRecordsClearOf(const QCheckBox* check);
 
   void OnMenuRequested(std::function<void(QPoint)> open_menu) { open_menu_ = std::move(open_menu); }
@@ -125,7 +125,7 @@ class RecordPlot : public QCustomPlot {
   void ViewChanged();
 
   QSharedPointer<RecordAxisTicker> record_ticker_;
-  QSharedPointer<QCPAxisTickerDateTime> time_ticker_{new QCPAxisTickerDateTime};
+  QSharedPointer<TimeAxisTicker> time_ticker_{new TimeAxisTicker(xAxis, {})};
   std::function<void(QPoint)> open_menu_;
   std::function<void()> view_changed_;
   std::function<void()> laid_out_;

@@ -13,6 +13,7 @@
 #include "ui/control_names.h"
 #include "ui/fonts.h"
 #include "ui/panel_layout.h"
+#include "ui/spoken_texts.h"
 #include "ui/text_fit.h"
 
 namespace zk5 {
@@ -81,6 +82,7 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.option->setAutoExclusive(false);
   row.option->setStyleSheet("QRadioButton::indicator { width: 11px; height: 11px; }");
   row.option->setGeometry(QRect(origin + QPoint(g.option_x, 2), kOptionSize));
+  row.option->setAccessibleName(SpokenChannelName(channel));
   connect(row.option, &QRadioButton::clicked, this, [this, channel] {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
       emit ChannelToggled(channel);
@@ -102,7 +104,10 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.value->setFont(font);
   row.value->setGeometry(QRect(origin + QPoint(g.value_x, -1), kValueBoxSize));
   row.value->setTextMargins(0, 0, 0, 0);
+  // The box shows the record's value: it can be selected and copied, not changed.
+  row.value->setReadOnly(true);
   SetBackground(row.value, kWhite);
+  MakeSpokenBox(row.value, SpokenChannelName(channel));
 
   row.unit = new QLabel(parent);
   row.unit->setObjectName(ControlName("Label2", channel));
@@ -123,13 +128,19 @@ void ValuePanel::ApplyChannelTable() {
 }
 
 void ValuePanel::ClearValues() {
-  for (const Row& row : rows_) row.value->clear();
+  for (const Row& row : rows_) {
+    row.value->clear();
+    SetSpokenValue(row.value, {});
+  }
 }
 
 void ValuePanel::ShowValues(const TelemetryRecord& record, const std::string& decimal_separator) {
   for (int c = 0; c < kChannelCount; ++c) {
-    rows_[static_cast<std::size_t>(c)].value->setText(
-        QString::fromStdString(FormatPanelValue(c, record.values[static_cast<std::size_t>(c)], decimal_separator)));
+    const QString text =
+        QString::fromStdString(FormatPanelValue(c, record.values[static_cast<std::size_t>(c)], decimal_separator));
+    QLineEdit* box = rows_[static_cast<std::size_t>(c)].value;
+    box->setText(text);
+    SetSpokenValue(box, SpokenChannelValue(c, text));
   }
 }
 

@@ -43,7 +43,7 @@ class ValuePanel : public QObject {
 
   QString NameText(int channel) const;
   QString UnitText(int channel) const;
-  // What the rows show now, user edits included: what the TLM report prints.
+  // What the rows show now: what the TLM report prints.
   std::array<PanelRow, kChannelCount> Rows() const;
   std::array<std::string, kChannelCount> Names() const;
 

@@ -71,6 +71,18 @@ TEST(LiveCommand, UnreachableTncIsRetriedUntilTheDurationEnds) {
   }
 }
 
+// The recording is made with the first frame: a run that receives none
+// leaves no file.
+TEST(LiveCommand, ARunThatReceivesNothingLeavesNoRecording) {
+  TempDir dir;
+  const std::string recording = dir.PathOf("live.kss");
+  LiveCommand command({"--kiss-tcp", QString("127.0.0.1:%1").arg(fixtures::FreePort()), "--duration", "1.5", "--json",
+                       "-", "--record-to", QString::fromStdString(recording)});
+  EXPECT_EQ(command.WaitForExit(), 0) << command.Err();
+  EXPECT_TRUE(Contains(command.Err(), "zabrel-decode: Recording to " + recording + "\n")) << command.Err();
+  EXPECT_FALSE(std::filesystem::exists(recording));
+}
+
 TEST(LiveCommand, ReportOfARecordNeverReceivedFailsButTheTableIsWritten) {
   TempDir dir;
   const std::string csv = dir.PathOf("live.csv");

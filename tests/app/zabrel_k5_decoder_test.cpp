@@ -140,12 +140,17 @@ QByteArray Contents(const std::string& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// pass.kss in the folder: a KISS capture of housekeeping frames, each with an experiment frame.
+std::string WritePass(const TempDir& dir, int housekeeping_frames) {
+  return dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss,
+                                                .housekeeping_frames = housekeeping_frames,
+                                                .experiments_per_housekeeping = 1})
+                                   .file_bytes);
+}
+
 TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
   TempDir dir;
-  const std::string capture = dir.Write(
-      "pass.kss",
-      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 5, .experiments_per_housekeeping = 1})
-          .file_bytes);
+  const std::string capture = WritePass(dir, 5);
   XServer x;
   WindowProgram window(x, dir);
 
@@ -200,10 +205,7 @@ TEST(WindowProgram, IsUsedWithARealMouseAndKeyboard) {
 // A file manager's "Open with" runs the program with the capture's path.
 TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
   TempDir dir;
-  const std::string capture = dir.Write(
-      "pass.kss",
-      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 4, .experiments_per_housekeeping = 1})
-          .file_bytes);
+  const std::string capture = WritePass(dir, 4);
   XServer x;
   WindowProgram window(x, dir, {}, {QString::fromStdString(capture)});
   const QByteArray expected = CommandOutput({"--kiss", "--csv", "-", QString::fromStdString(capture)});
@@ -216,6 +218,38 @@ TEST(WindowProgram, OpensTheCapturesGivenOnItsCommandLine) {
     written = WaitFor([&] { return Contents(dir.PathOf("pass.csv")) == expected; }, 4'000);
   }
   EXPECT_TRUE(written);
+}
+
+// The tab pages in a snapshot taken with Ctrl+Shift+S, once it is written. A
+// key typed while the window is still loading may be lost: it is typed again.
+QImage TabPagesOfSnapshot(WindowProgram& window, const std::string& bmp) {
+  std::filesystem::remove(bmp);
+  const auto written = [&] { return QImage(QString::fromStdString(bmp)).width() == 721; };
+  for (int attempt = 0; attempt < 5 && !written(); ++attempt) {
+    window.Keys("ctrl+shift+s");
+    WaitFor(written, 4'000);
+  }
+  EXPECT_TRUE(written());
+  return QImage(QString::fromStdString(bmp)).copy(8, 8, 705, 337);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab as X sends them: the previous tab of the first
+// is the last, the IV Curves tab.
+TEST(WindowProgram, CtrlShiftTabShowsThePreviousTab) {
+  TempDir dir;
+  const std::string capture = WritePass(dir, 4);
+  XServer x;
+  WindowProgram window(x, dir, {}, {QString::fromStdString(capture)});
+  const std::string bmp = dir.PathOf("snaps/zabrelk5_pass.bmp");
+  // The first snapshot also tells that the window has loaded and takes keys.
+  const QImage first_tab = TabPagesOfSnapshot(window, bmp);
+  for (int step = 0; step < 3; ++step) window.Keys("ctrl+Tab");
+  const QImage last_tab = TabPagesOfSnapshot(window, bmp);
+  EXPECT_NE(last_tab, first_tab);
+  window.Keys("ctrl+Tab");
+  EXPECT_EQ(TabPagesOfSnapshot(window, bmp), first_tab);
+  window.Keys("ctrl+shift+Tab");
+  EXPECT_EQ(TabPagesOfSnapshot(window, bmp), last_tab);
 }
 
 // The window connected to direwolf, which demodulates a pass: every frame
@@ -239,12 +273,11 @@ TEST(WindowProgram, ConnectsToDirewolfAndDecodesThePassAsItArrives) {
     connected = WaitFor([&] { return std::filesystem::exists(dir.PathOf("captures")); }, 8'000);
   }
   ASSERT_TRUE(connected);
-  std::string recording;
-  ASSERT_TRUE(WaitFor([&] {
+  std::string recording;  // made with the first frame
+  direwolf.Play(audio, [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.PathOf("captures"))) recording = entry.path();
-    return !recording.empty();
-  }));
-  direwolf.Play(audio, fixtures::RecordingHolds(recording, frames.size()));
+    return !recording.empty() && fixtures::RecordingHolds(recording, frames.size())();
+  });
 
   // The window's table of what arrived is the table of its recording.
   window.Focus();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -194,6 +195,31 @@ TEST(LiveRecording, DiskStillFullAtTheEndLeavesTheWaitingFramesOut) {
   EXPECT_EQ(RecordingEndNotes(recording),
             (std::vector<std::string>{path + " could not be written", "30 frames left out of " + path}));
   EXPECT_EQ(events.Kinds(), std::vector<Kind>{Kind::kWritingFails});
+}
+
+// The file is made with the first frame: a run that receives nothing, or
+// only part of a frame, leaves no file. A folder that cannot take the file
+// is known at once.
+TEST(LiveRecording, TheFileIsMadeWithTheFirstFrame) {
+  TempDir dir;
+  const auto frames = Frames(1, 0);
+  const std::string nothing = dir.PathOf("nothing/run.kss");
+  LiveRecording(nothing).Finish();
+  EXPECT_FALSE(std::filesystem::exists(nothing));
+
+  const std::string path = dir.PathOf("run.kss");
+  LiveRecording recording(path);
+  ASSERT_TRUE(recording.IsOpen());
+  const std::string frame = KissFrame(frames[0]);
+  recording.Record(frame.substr(0, frame.size() / 2), kReceived);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  recording.Record(frame.substr(frame.size() / 2), kReceived);
+  recording.Finish();
+  EXPECT_EQ(FileBytes(path), RecordedFrame(frames[0], 0));
+
+  dir.Write("a file", "where a folder should be");
+  EXPECT_FALSE(LiveRecording(dir.PathOf("a file/run.kss")).IsOpen());
+  EXPECT_FALSE(LiveRecording(dir.PathOf("")).IsOpen());
 }
 
 // Frames too short to hold the two addresses of an AX.25 frame (empty

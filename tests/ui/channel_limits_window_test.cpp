@@ -50,7 +50,7 @@ struct LimitsWindow {
   QColor Background(int channel) const {
     return window->findChild<QLineEdit*>(ControlName("Text1", channel))->palette().color(QPalette::Base);
   }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   double Value(int record, int channel) const { return window->Session().Store().ValueAt(record, channel); }
 
   TempDir dir;

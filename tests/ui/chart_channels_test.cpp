@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ struct ChannelsWindow {
     }
     return texts;
   }
-  QString Status() { return window.findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() { return window.findChild<QLineEdit*>("Text4")->toolTip(); }
 
   TempDir dir;
   MainWindow window;
@@ -175,6 +176,27 @@ TEST(ChartChannels, AFifthChannelIsRefused) {
   EXPECT_EQ(w.Status(), "at most 4 channels on the chart");
 }
 
+// The refusal stays only while it holds: whatever makes room for a channel
+// takes it off the status line.
+TEST(ChartChannels, TheRefusalGoesOnceThereIsRoom) {
+  const struct {
+    const char* name;
+    std::function<void(ChannelsWindow&)> make_room;
+  } cases[] = {
+      {"channel_taken_off", [](ChannelsWindow& w) { w.CtrlClick(kObcTemp); }},
+      {"plain_click", [](ChannelsWindow& w) { user::Click(w.Option(kDepVoltage)); }},
+      {"new_load", [](ChannelsWindow& w) { w.window.LoadCaptureFiles(CaptureKind::kKiss); }},
+  };
+  for (const auto& test : cases) {
+    ChannelsWindow w;
+    user::Click(w.Option(kSysVoltage));
+    for (int channel : {kDepVoltage, kObcTemp, kZpXpCurrent, kZmYmCurrent}) w.CtrlClick(channel);
+    ASSERT_EQ(w.Status(), "at most 4 channels on the chart") << test.name;
+    test.make_room(w);
+    EXPECT_NE(w.Status(), "at most 4 channels on the chart") << test.name;
+  }
+}
+
 TEST(ChartChannels, APlainClickReturnsToOneChannel) {
   ChannelsWindow w;
   user::Click(w.Option(kSysVoltage));
@@ -221,9 +243,55 @@ TEST(ChartChannels, TheStatisticsLineFitsTheChart) {
     const auto* statistics = w.Plot()->findChild<QCPItemText*>("ChartStatistics");
     ASSERT_TRUE(statistics->visible());
     const QRectF drawn(statistics->topLeft->pixelPosition(), statistics->bottomRight->pixelPosition());
-    EXPECT_TRUE(QRectF(w.Plot()->axisRect()->rect()).contains(drawn)) << statistics->text().toStdString();
+    const QRect area = w.Plot()->axisRect()->rect();
+    EXPECT_TRUE(QRectF(w.Plot()->rect()).contains(drawn)) << statistics->text().toStdString();
+    EXPECT_GE(drawn.left(), area.left()) << statistics->text().toStdString();
+    EXPECT_LE(drawn.right(), area.right() + 1) << statistics->text().toStdString();
     EXPECT_TRUE(statistics->text().endsWith(QString("%1 records").arg(records))) << statistics->text().toStdString();
   }
+}
+
+// The statistics line has a strip of its own above the chart area: it
+// covers neither the tallest bars nor the limit lines.
+TEST(ChartChannels, TheStatisticsLineStandsAboveTheChartArea) {
+  ChannelsWindow w;
+  user::Click(w.Option(kObcTemp));
+  w.Plot()->replot();
+  const auto* statistics = w.Plot()->findChild<QCPItemText*>("ChartStatistics");
+  ASSERT_TRUE(statistics->visible());
+  const QRectF drawn(statistics->topLeft->pixelPosition(), statistics->bottomRight->pixelPosition());
+  const QRect area = w.Plot()->axisRect()->rect();
+  EXPECT_FALSE(drawn.intersects(area)) << "statistics " << drawn.bottom() << ", chart area from " << area.top();
+  EXPECT_GE(drawn.top(), 0);
+}
+
+// The legend of several channels lies over the chart area, yet the data
+// under it shows through: no pixel of data is paled by a ground under the
+// legend (its texts and samples may stand on the data, in their own ink).
+TEST(ChartChannels, TheLegendHidesNoData) {
+  ChannelsWindow w({.kind = CaptureKind::kKiss, .housekeeping_frames = 300});
+  user::Click(w.Option(kSysVoltage));
+  w.CtrlClick(kZpXpCurrent);
+  ASSERT_TRUE(w.Plot()->legend->visible());
+  const QImage with_legend = w.Plot()->toPixmap().toImage();
+  const QRect legend = w.Plot()->legend->outerRect();
+  w.Plot()->legend->setVisible(false);
+  const QImage without_legend = w.Plot()->toPixmap().toImage();
+  w.Plot()->legend->setVisible(true);
+
+  const QColor background = without_legend.pixelColor(0, 0);
+  int data_under_legend = 0;
+  int data_paled = 0;
+  for (int y = legend.top() + 1; y < legend.bottom(); ++y) {
+    for (int x = legend.left() + 1; x < legend.right(); ++x) {
+      const QColor drawn = without_legend.pixelColor(x, y);
+      if (drawn == background || drawn.lightness() > 200) continue;  // ground and grid
+      ++data_under_legend;
+      data_paled += with_legend.pixelColor(x, y).lightness() > drawn.lightness() + 30;
+    }
+  }
+  ASSERT_GT(data_under_legend, 20);
+  EXPECT_EQ(data_paled, 0) << "of " << data_under_legend;
 }
 
 TEST(ChartChannels, SeveralChannelsAreLinesInBarMode) {

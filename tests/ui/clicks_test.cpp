@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTabBar>
+#include <QToolTip>
 
 #include "tests/input/input_fixtures.h"
 #include "tests/ui/user_input.h"
@@ -122,6 +123,25 @@ TEST(Clicks, ScrollBarArrowsAndThumbMoveThroughTheRecords) {
   const QRect groove = part(QStyle::SC_ScrollBarGroove);
   user::Drag(bar, part(QStyle::SC_ScrollBarSlider).center(), {groove.right() + 20, groove.center().y()});
   EXPECT_EQ(w.Counter(), "#40 / 40");
+}
+
+// Resting the pointer on "S" or on "B" shows what it does.
+TEST(Clicks, HoveringOverTheSmallButtonsSaysWhatTheyDo) {
+  const struct {
+    const char* control;
+    const char* tip;
+  } cases[] = {
+      {"Command1", "Save a picture of the window (Ctrl+Shift+S)"},
+      {"Check2", "Ticked: bars; not ticked: a line"},
+  };
+  ClickedWindow w(3);
+  for (const auto& test : cases) {
+    const QWidget* control = w.Find<QWidget>(test.control);
+    QToolTip::hideText();
+    QTest::mouseMove(user::HandleOf(control), user::InWindow(control, control->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == test.tip; }, 5000))
+        << test.control << ": " << QToolTip::text().toStdString();
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "input/kiss_writer.h"
 #include "tests/app/http_server_fixture.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
 #include "ui/forwarding_dialog.h"
@@ -71,7 +72,7 @@ TEST(ForwardingWindow, TheChoiceGoesToConfIniKeepingEveryOtherLine) {
   const std::vector<ConfigurationSetting> conf = ReadConfigurationFile(dir.PathOf("conf.ini"));
   EXPECT_EQ(ForwardingChoiceFrom(conf), (ForwardingChoice{true, kStation}));
   EXPECT_EQ(LastValueOf(conf, "IMAGE_PATH"), "/snaps/");
-  EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->text(), "Forwarding settings saved in conf.ini");
+  EXPECT_EQ(window.findChild<QLineEdit*>("Text4")->toolTip(), "Forwarding settings saved in conf.ini");
 }
 
 // The window of a station whose conf.ini holds `station` with FORWARD =
@@ -100,7 +101,7 @@ class ForwardingStation {
   ~ForwardingStation() { window->findChild<QAction*>("MnuDisconnectTnc")->trigger(); }
 
   QString Connected() const { return QString("Connected to 127.0.0.1:%1").arg(tnc_.serverPort()); }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
 
   TempDir dir;
   std::optional<peers::SmallTmpfs> disk;
@@ -138,20 +139,44 @@ TEST(ForwardingWindow, LiveRunForwardsEveryFrameAndTheStatusLineSaysHowItGoes) {
   auto* status = w.window->findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() == connected +
-                                     "forwarded 0, queued 4, last error: HTTP 500: "
-                                     "{\"error\":\"refused\"}";
+        return status->toolTip() == connected +
+                                        "forwarded 0, queued 4, last error: HTTP 500: "
+                                        "{\"error\":\"refused\"}";
       },
       10'000))
-      << status->text().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == connected + "forwarded 4, queued 0"; }, 10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->toolTip() == connected + "forwarded 4, queued 0"; }, 10'000))
+      << status->toolTip().toStdString();
   QStringList posted;
   for (const fixtures::HttpRequest& request : server.Requests())
     posted << QUrlQuery(QString::fromUtf8(request.body)).queryItemValue("frame");
   QStringList expected{QString::fromStdString(UpperHex(capture.frames[0].data(), capture.frames[0].size()))};
   for (const auto& frame : capture.frames) expected << QString::fromStdString(UpperHex(frame.data(), frame.size()));
   EXPECT_EQ(posted, expected);
+}
+
+// The live-state box counts the frames down as the server takes them, and
+// its tooltip drops the last error once a frame has been taken after it.
+TEST(ForwardingWindow, TheLiveStateBoxCountsTheFramesDownAsTheServerTakesThem) {
+  HttpServer server({HttpAnswer{500}, HttpAnswer{201}});
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  QStringList shown;  // outlives the window, whose disconnect at the end still writes the box
+  ForwardingStation w(station);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  w.peer->write(QByteArray::fromStdString(GenerateCapture({.housekeeping_frames = 2, .seed = 16}).file_bytes));
+
+  const QString failed = w.Connected() + "; forwarded 0, queued 4, last error: HTTP 500: {\"error\":\"refused\"}";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->toolTip() == failed; }, 10'000))
+      << live_state->toolTip().toStdString();
+  EXPECT_EQ(live_state->text(), "connected; forwarded 0, queued 4");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected; forwarded 4, queued 0"; }, 10'000))
+      << live_state->text().toStdString();
+  EXPECT_EQ(live_state->toolTip(), w.Connected() + "; forwarded 4, queued 0");
+  const QStringList counted_down{"connected; forwarded 1, queued 3", "connected; forwarded 2, queued 2",
+                                 "connected; forwarded 3, queued 1", "connected; forwarded 4, queued 0"};
+  EXPECT_EQ(shown.mid(shown.size() - 4), counted_down) << shown.join(" | ").toStdString();
 }
 
 // The queue counts every frame as it arrives, while the first post is still
@@ -198,17 +223,23 @@ TEST(ForwardingWindow, TheStatusLineSaysFramesTheQueueCannotStore) {
 namespace zk5 {
 namespace {
 
+// A station that forwards files to `server`, its queue in `dir`/data and
+// live runs not forwarded; false when conf.ini could not be written.
+bool ForwardFilesTo(const HttpServer& server, TempDir& dir) {
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
+  SidsSettings station = kStation;
+  station.url = server.Url().toStdString();
+  dir.Write("conf.ini", "");
+  return WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station}));
+}
+
 // "Forward Frames of This File": the satellite's frames of the timestamped
 // capture loaded last reach the server in order, each with its own time;
 // frames without a time are counted, not sent.
 TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
   HttpServer server({fixtures::HttpAnswer{201}});
   TempDir dir;
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
 
   const GeneratedCapture pass =
       GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 2, .experiments_per_housekeeping = 1});
@@ -237,11 +268,48 @@ TEST(ForwardingWindow, FramesOfTheLoadedCaptureAreForwardedWithTheirTimes) {
   }
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return window.findChild<QLineEdit*>("Text4")->text() ==
+        return window.findChild<QLineEdit*>("Text4")->toolTip() ==
                "forwarded 3, queued 0, 1 frames without a reception time not forwarded";
       },
       10'000))
-      << window.findChild<QLineEdit*>("Text4")->text().toStdString();
+      << window.findChild<QLineEdit*>("Text4")->toolTip().toStdString();
+}
+
+// The frames without a time that the status line counts are those of the
+// file being forwarded, not of the files forwarded before it.
+TEST(ForwardingWindow, FramesWithoutATimeAreCountedForTheFileForwarded) {
+  HttpServer server({fixtures::HttpAnswer{201}});
+  TempDir dir;
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
+  const std::vector<std::vector<std::uint8_t>> frames = GenerateCapture({.housekeeping_frames = 2}).frames;
+  std::string partly_timed;
+  std::string timed;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    if (f != 0) AppendKissTimestamp(1'797'123'723'456, partly_timed);
+    partly_timed += KissFrame(frames[f]);
+    AppendKissTimestamp(1'797'123'723'456, timed);
+    timed += KissFrame(frames[f]);
+  }
+  QString chosen = QString::fromStdString(dir.Write("partly_timed.kss", partly_timed));
+  MainWindow window(QString::fromStdString(dir.PathOf("")));
+  user::ShowForInput(window);
+  window.SetFileChooser([&](CaptureKind) { return QStringList{chosen}; });
+  auto* live_menu = window.findChild<QMenu*>("MnuLive");
+  auto* forward_file = window.findChild<QAction*>("MnuForwardFile");
+  auto* status = window.findChild<QLineEdit*>("Text4");
+
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return status->text() == "forwarded 3, queued 0, 1 frames without a reception time not forwarded"; },
+      10'000))
+      << status->text().toStdString();
+
+  chosen = QString::fromStdString(dir.Write("timed.kss", timed));
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  ASSERT_TRUE(user::ChooseMenuCommand(window, Qt::Key_L, live_menu, forward_file));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "forwarded 7, queued 0"; }, 10'000))
+      << status->text().toStdString();
 }
 
 // Forwarding the frames of a file: the status line shows how far a long one
@@ -251,11 +319,7 @@ TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritt
   peers::SmallTmpfs disk(dir.PathOf("data"), 64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   HttpServer server({HttpAnswer{201, 400}, HttpAnswer{201, 400}, HttpAnswer{500}});
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.PathOf("data")));
-  SidsSettings station = kStation;
-  station.url = server.Url().toStdString();
-  dir.Write("conf.ini", "");
-  ASSERT_TRUE(WriteConfigurationSettings(dir.PathOf("conf.ini"), ConfigurationOf(ForwardingChoice{false, station})));
+  ASSERT_TRUE(ForwardFilesTo(server, dir));
   std::string bytes;
   for (const auto& frame : GenerateCapture({.housekeeping_frames = 2, .experiments_per_housekeeping = 1}).frames) {
     AppendKissTimestamp(1'797'123'723'456, bytes);
@@ -271,20 +335,20 @@ TEST(ForwardingWindow, ForwardingAFileShowsItsProgressAndAQueueThatCannotBeWritt
   auto* status = window.findChild<QLineEdit*>("Text4");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() ==
+        return status->toolTip() ==
                "forwarded 2, queued 2, 2 not stored: No space left on device, last error: HTTP 500: "
                "{\"error\":\"refused\"}, 50 % of this file forwarded";
       },
       10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
   disk.Free();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return status->text() ==
+        return status->toolTip() ==
                "forwarded 2, queued 2, last error: HTTP 500: {\"error\":\"refused\"}, 50 % of this file forwarded";
       },
       10'000))
-      << status->text().toStdString();
+      << status->toolTip().toStdString();
 }
 
 }  // namespace

@@ -6,12 +6,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
+#include <QTabBar>
 #include <QWidget>
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "tests/input/input_fixtures.h"
+#include "tests/ui/user_input.h"
+#include "tools/capture_generator.h"
 #include "ui/canvas.h"
+#include "ui/main_window.h"
 
 namespace zk5 {
 namespace {
@@ -19,6 +25,8 @@ namespace {
 const QColor kGrey(192, 192, 192);
 const QColor kBlue(0, 0, 255);
 const QColor kStripGrey(240, 240, 240);
+// A pixel of the plot's texts, which are written dark on a light ground.
+bool IsText(const QColor& pixel) { return pixel.lightness() < 100 && std::abs(pixel.blue() - pixel.red()) < 40; }
 constexpr int kW = 453;
 constexpr int kH = 269;
 
@@ -203,23 +211,52 @@ TEST(IvPlot, CurrentLabelsAreWrittenWhereTheyFit) {
   }
 }
 
-TEST(IvPlot, AllZeroCurve) {
+// A record that no experiment frame reached holds an all-zero curve; without
+// a record there is no curve at all. Neither is listed or drawn as readings.
+TEST(IvPlot, CurveWithoutExperimentDataIsSaidToBeMissing) {
+  const TelemetryRecord unmeasured;
+  for (const TelemetryRecord* record : {&unmeasured, static_cast<const TelemetryRecord*>(nullptr)}) {
+    Plot p;
+    const QImage image = p.Drawn(record);
+    ASSERT_EQ(image.size(), QSize(kW, kH));
+
+    QListWidget* list = p.plot.ValueList();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "no experiment data in this record");
+
+    int blue = 0;
+    int text = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        blue += image.pixelColor(x, y) == kBlue;
+        text += IsText(image.pixelColor(x, y)) && y > kH / 3 && y < 2 * kH / 3;  // the message, in the middle
+      }
+    }
+    EXPECT_EQ(blue, 0) << "no points";
+    EXPECT_TRUE(GreyColumns(image, 10).empty()) << "no grid";
+    EXPECT_TRUE(GreyRows(image, 10).empty()) << "no grid";
+    EXPECT_GT(text, 50);
+  }
+}
+
+// Points on the plot's edges keep their numbers on the plot: a number is
+// moved back from the right and bottom edges rather than cut off.
+TEST(IvPlot, PointNumbersStayOnThePlot) {
   Plot p;
-  const TelemetryRecord record;
+  // Point 1 at the bottom right corner, 2 at the top right, 3 at the bottom
+  // left, 4 on the right edge halfway up.
+  const TelemetryRecord record = RecordWithCurve({{0, 255}, {255, 255}, {0, 1}, {128, 255}});
   const QImage image = p.Drawn(&record);
-  ASSERT_EQ(image.size(), QSize(kW, kH));
-
-  QListWidget* list = p.plot.ValueList();
-  ASSERT_EQ(list->count(), 18);
-  EXPECT_EQ(list->item(0)->text(), "I1 : 0.00 \u00B5A");
-  EXPECT_EQ(list->item(15)->text(), "V8 : 0.00 mV");
-  EXPECT_EQ(list->item(16)->text(), "max v : 0.00 mV");
-  EXPECT_EQ(list->item(17)->text(), "max i : 0.00 \u00B5A");
-
-  EXPECT_EQ(GreyColumns(image, 100), std::set<int>{0});  // one voltage line, at 0
-  EXPECT_TRUE(GreyRows(image, 200).empty());             // the current line lies on row H, outside
-  EXPECT_EQ(image.pixelColor(0, kH - 1), kBlue);         // a corner of the markers at (0, H)
-  EXPECT_NE(image.pixelColor(5, kH - 1), kBlue);
+  const QPoint corners[] = {{kW - 1, kH - 1}, {kW - 1, 1}, {1, kH - 1}, {kW - 1, kH / 2}};
+  for (std::size_t i = 0; i < std::size(corners); ++i) {
+    // The number's ink lies within a few characters of its point, on the plot.
+    const QRect near = QRect(corners[i] - QPoint(24, 18), QSize(48, 36)) & image.rect();
+    int text = 0;
+    for (int y = near.top(); y <= near.bottom(); ++y) {
+      for (int x = near.left(); x <= near.right(); ++x) text += IsText(image.pixelColor(x, y));
+    }
+    EXPECT_GT(text, 5) << "point " << i + 1;
+  }
 }
 
 TEST(IvPlot, FullScaleCurve) {
@@ -293,6 +330,43 @@ TEST(IvPlot, PanelChoiceAndCurveId) {
   };
   EXPECT_GT(text_pixels(with_id), 20);
   EXPECT_EQ(text_pixels(without_record), 0);
+}
+
+// In the window: a capture without experiment frames, its IV Curves tab
+// opened with a click. The list says the curve is missing, and the axes'
+// units stand beside their labels, clear of every other control on the page.
+TEST(IvPlot, WindowSaysWhenTheRecordHasNoExperimentData) {
+  fixtures::TempDir dir;
+  const std::string path = dir.Write(
+      "pass.kss",
+      GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 3, .experiments_per_housekeeping = 0})
+          .file_bytes);
+  MainWindow window;
+  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+  window.LoadCaptureFiles(CaptureKind::kKiss);
+  user::ShowForInput(window);
+  QTabBar* tabs = window.findChild<QTabBar*>();
+  user::Click(tabs, {}, tabs->tabRect(3).center());
+  ASSERT_EQ(tabs->currentIndex(), 3);
+
+  const QListWidget* list = window.findChild<QListWidget*>("List2");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "no experiment data in this record");
+
+  for (const char* name : {"IvCurrentUnit", "IvVoltageUnit"}) {
+    const QLabel* unit = window.findChild<QLabel*>(name);
+    ASSERT_NE(unit, nullptr) << name;
+    EXPECT_TRUE(unit->isVisible()) << name;
+    const QWidget* page = unit->parentWidget();
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, unit->alignment(),
+                                           unit->fontMetrics().size(0, unit->text()), unit->geometry());
+    EXPECT_TRUE(page->rect().contains(text)) << name;
+    for (const QWidget* other : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (other != unit && other->isVisible()) EXPECT_FALSE(other->geometry().intersects(text)) << name;
+    }
+  }
+  EXPECT_EQ(window.findChild<QLabel*>("IvCurrentUnit")->text(), "\u00B5A");
+  EXPECT_EQ(window.findChild<QLabel*>("IvVoltageUnit")->text(), "mV");
 }
 
 }  // namespace

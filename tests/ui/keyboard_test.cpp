@@ -24,10 +24,14 @@ using fixtures::TempDir;
 
 class TypedWindow {
  public:
-  explicit TypedWindow(int records) {
+  // The records are received a second apart from `first_reception_ms` on,
+  // when it is known.
+  explicit TypedWindow(int records, std::int64_t first_reception_ms = kUnknownTime) {
     if (records > 0) {
-      const std::string path = dir.Write(
-          "pass.kss", GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = records}).file_bytes);
+      const std::string path = dir.Write("pass.kss", GenerateCapture({.kind = CaptureKind::kKiss,
+                                                                      .housekeeping_frames = records,
+                                                                      .first_reception_ms = first_reception_ms})
+                                                         .file_bytes);
       window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
       window.LoadCaptureFiles(CaptureKind::kKiss);
     }
@@ -37,6 +41,23 @@ class TypedWindow {
   void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { user::Key(window, key, modifiers); }
   QString Counter() const { return window.findChild<QLineEdit*>("Text2")->text(); }
   int Tab() const { return window.findChild<QTabBar*>()->currentIndex(); }
+  // Ctrl+G, and the "Go to record" dialog it opens once it takes keys; none
+  // when no dialog opens.
+  QWidget* OpenGoToRecord() {
+    // Without a window manager nobody gives the window back the keys when a
+    // dialog closes.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) return nullptr;
+    Type(Qt::Key_G, Qt::ControlModifier);
+    QWidget* dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          dialog = window.findChild<QWidget*>("GoToRecord");
+          return dialog != nullptr && dialog->isVisible();
+        },
+        2000);
+    return shown && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
+  }
 
   TempDir dir;
   MainWindow window;
@@ -108,6 +129,47 @@ TEST(Keyboard, CtrlTabSwitchesTabsBothWaysAndWrapsAround) {
   EXPECT_EQ(w.Tab(), 3);
 }
 
+// Ctrl+G asks for a record number or a reception time and shows that
+// record; what leads to none is said in the status line.
+TEST(Keyboard, CtrlGGoesToTheRecordNumberOrTimeTyped) {
+  // Record r was received 2 (r - 1) seconds after 2026-12-13 07:00:00 UTC:
+  // each housekeeping frame and its experiment frame a second apart.
+  TypedWindow w(45, 1'797'145'200'000);
+  struct Step {
+    const char* typed;
+    const char* counter;
+    const char* status;  // nothing when the status line keeps what it said
+  };
+  const Step steps[] = {
+      {"30", "#30 / 45", nullptr},
+      {"2026-12-13 07:00:09.500Z", "#6 / 45", nullptr},
+      {"#2", "#2 / 45", nullptr},
+      {"2026-12-13T07:00:44Z", "#23 / 45", nullptr},
+      {"46", "#23 / 45", "no record 46: the records are 1 to 45"},
+      {"2026-12-13 07:01:28.001Z", "#23 / 45", "no record received at or after 2026-12-13 07:01:28.001Z"},
+      {"abc", "#23 / 45", "\"abc\" is neither a record number nor a UTC time"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    QWidget* dialog = w.OpenGoToRecord();
+    ASSERT_NE(dialog, nullptr);
+    user::Key(*dialog, Qt::Key_A, Qt::ControlModifier);
+    user::Type(*dialog, step.typed);
+    user::Key(*dialog, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.window.findChild<QWidget*>("GoToRecord") == nullptr; }, 2000));
+    EXPECT_EQ(w.Counter(), step.counter);
+    if (step.status != nullptr) EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip(), step.status);
+  }
+
+  // Escape leaves the record as it was.
+  QWidget* dialog = w.OpenGoToRecord();
+  ASSERT_NE(dialog, nullptr);
+  user::Type(*dialog, "3");
+  user::Key(*dialog, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.window.findChild<QWidget*>("GoToRecord") == nullptr; }, 2000));
+  EXPECT_EQ(w.Counter(), "#23 / 45");
+}
+
 TEST(Keyboard, MenusHaveMnemonicsAndCommandsShowTheirShortcuts) {
   TypedWindow w(0);
   struct Menu {
@@ -137,7 +199,7 @@ TEST(Keyboard, MenusHaveMnemonicsAndCommandsShowTheirShortcuts) {
   const Command commands[] = {
       {"MnuOpenKissfile", QKeySequence::Open},       {"MenuFileOpen", QKeySequence("Ctrl+Shift+O")},
       {"WriteCSVFile", QKeySequence::Save},          {"WriteTLMFile", QKeySequence("Ctrl+T")},
-      {"MnuSnapshot", QKeySequence("Ctrl+Shift+S")},
+      {"MnuSnapshot", QKeySequence("Ctrl+Shift+S")}, {"MnuGoToRecord", QKeySequence("Ctrl+G")},
   };
   for (const Command& command : commands) {
     EXPECT_EQ(w.window.findChild<QAction*>(command.name)->shortcut(), command.keys) << command.name;
@@ -148,10 +210,10 @@ TEST(Keyboard, ShortcutsRunTheirCommands) {
   TypedWindow w(4);
   w.window.activateWindow();
   w.Type(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip().toStdString(),
             w.dir.PathOf("pass.csv") + " has been written");
   w.Type(Qt::Key_T, Qt::ControlModifier);
-  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->text().toStdString(),
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip().toStdString(),
             w.dir.PathOf("pass.tlm") + " has been written");
 
   int dialogs = 0;

@@ -25,8 +25,10 @@
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
+#include "ui/control_names.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/record_plot.h"
 
 namespace zk5 {
 namespace {
@@ -117,7 +119,7 @@ class LiveWindow {
   bool WaitForCounter(const QString& text) {
     return QTest::qWaitFor([&] { return Counter() == text; }, 60'000);
   }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   QString Counter() const { return window->findChild<QLineEdit*>("Text2")->text(); }
   QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
   QScrollBar* Navigation() const { return window->findChild<QScrollBar*>("HScroll1"); }
@@ -166,6 +168,23 @@ TEST(LiveWindow, ShowsRecordsAsTheyArriveAndFollowsTheNewestOnlyWhenTheUserIsThe
   EXPECT_EQ(w.window->Session().Store().RecordCount(), 9);
 }
 
+// A link that has brought no record yet shows none, and nothing of the load
+// before it.
+TEST(LiveWindow, ALinkWithoutRecordsSaysSoAndLeavesNothingOfTheLoadBefore) {
+  LiveWindow w;
+  const std::string pass = w.dir.Write("pass.kss", PassBytes(20, 1));
+  w.window->OpenCaptureFiles({QString::fromStdString(pass)});
+  ASSERT_EQ(w.Counter(), "#1 / 20");
+  const RecordPlot* plot = w.window->findChild<HistoryChart*>()->Plot();
+  ASSERT_NE(plot->yAxis->range(), QCPRange(0, 1));
+  w.Connect();
+  EXPECT_EQ(w.Counter(), "no records");
+  EXPECT_EQ(w.window->findChild<QLineEdit*>(ControlName("Text1", 1))->text(), "");
+  EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 1));
+  w.TncSends(PassBytes(2, 2));
+  EXPECT_TRUE(w.WaitForCounter("#2 / 2"));
+}
+
 TEST(LiveWindow, RecordsEveryFrameAndRemembersTheTnc) {
   LiveWindow w;
   w.Connect();
@@ -205,6 +224,60 @@ TEST(LiveWindow, ATncRestartNeedsNoClickAndAFrameItCutOffIsDropped) {
   EXPECT_EQ(w.window->KissFrameLog().Lengths().size(), 2u + 1u + 6u);  // the cut frame is not among them
 }
 
+// The live-state box beside the status line shows the link as it is, whatever
+// message the status line shows meanwhile; its tooltip has the whole text.
+TEST(LiveWindow, TheLiveStateBoxShowsTheLinkWhateverTheStatusLineSays) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  QStringList shown;
+  QObject::connect(live_state, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+  EXPECT_FALSE(live_state->isVisible());
+
+  w.Connect();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "connected"; }, 10'000));
+  EXPECT_EQ(shown, QStringList({"connecting", "connected"}));
+  EXPECT_TRUE(live_state->isVisible());
+  EXPECT_EQ(live_state->toolTip(), "Connected to " + w.where);
+  const QRect status_line = w.window->findChild<QLineEdit*>("Text4")->geometry();
+  EXPECT_LT(status_line.right(), live_state->geometry().left());
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("Text2")->geometry().left());
+
+  w.TncSends(PassBytes(2, 21));
+  ASSERT_TRUE(w.WaitForCounter("#2 / 2"));
+  EXPECT_LT(live_state->geometry().right(), w.window->findChild<QLineEdit*>("TextTime")->geometry().left());
+  user::Key(*w.window, Qt::Key_T, Qt::ControlModifier);  // Write TLM File
+  EXPECT_TRUE(w.Status().endsWith("has been written")) << w.Status().toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+
+  w.TncRestarts();
+  EXPECT_TRUE(shown.contains("retrying in 1 s")) << shown.join(" | ").toStdString();
+  EXPECT_EQ(live_state->text(), "connected");
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  EXPECT_EQ(live_state->text(), "disconnected");
+  EXPECT_EQ(live_state->toolTip(), "Disconnected");
+}
+
+// A TNC that refuses the link: the box counts the pause before the next try.
+TEST(LiveWindow, TheLiveStateBoxSaysWhenTheNextTryComes) {
+  LiveWindow w;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  w.window->SetTncChooser([port](const TncAddress&, const QString&) {
+    TncAddress address;
+    address.port = port;
+    return std::optional<TncAddress>(address);
+  });
+  user::ShowForInput(*w.window);
+  w.ChooseInLiveMenu("MnuConnectTnc");
+  auto* live_state = w.window->findChild<QLineEdit*>("TextLive");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 1 s"; }, 10'000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live_state->text() == "retrying in 2 s"; }, 10'000));
+  EXPECT_EQ(live_state->toolTip(), QString("127.0.0.1:%1: connection refused, retrying in 2 s").arg(port));
+}
+
 TEST(LiveWindow, UnwritableCaptureFolderIsSaidAndTheRunGoesOn) {
   LiveWindow w;
   w.dir.Write("captures", "a file where the folder should be");
@@ -228,9 +301,9 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   if (!disk.Mounted()) GTEST_SKIP() << disk.Problem();
   std::ofstream(disk.PathOf("filler"), std::ios::binary) << std::string(128 * 1024, 'F');
   w.Connect();
-  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   w.TncSends(PassBytes(5, 14));
   ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
   EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording +
                               " held up (No space left on device): frames wait in memory)"))
       << w.Status().toStdString();
@@ -245,6 +318,23 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   std::vector<char> buffer;
   ASSERT_TRUE(ReadKissCapture(recording.toStdString(), reloaded, quiet, buffer));
   fixtures::ExpectSameRecords(reloaded, w.window->Session().Store());
+}
+
+// A run that receives nothing leaves no recording; the first frame makes it.
+TEST(LiveWindow, AConnectThatReceivesNothingLeavesNoRecording) {
+  LiveWindow w;
+  user::ShowForInput(*w.window);
+  w.Connect();
+  w.ChooseInLiveMenu("MnuDisconnectTnc");
+  ASSERT_TRUE(w.WaitForStatus("Disconnected"));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+
+  w.Connect();
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), "<none>");
+  const std::string pass = PassBytes(1, 22);
+  w.TncSends(pass);
+  EXPECT_TRUE(w.WaitForRecordingOf(pass.substr(pass.size() - 40)));
+  EXPECT_EQ(RunRecording(w.dir.PathOf("captures")), w.window->Session().InputPath());
 }
 
 TEST(LiveWindow, EndOfARunSaysWhatWasNotRecorded) {

@@ -56,7 +56,7 @@ class Window {
 
   void Load() { Trigger("MnuOpenKissfile"); }
   void Trigger(const char* action) { window.findChild<QAction*>(action)->trigger(); }
-  QString Status() const { return window.findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window.findChild<QLineEdit*>("Text4")->toolTip(); }
   bool AnyWorkCommandEnabled() const {
     return std::any_of(std::begin(kWorkCommands), std::end(kWorkCommands),
                        [this](const char* name) { return window.findChild<QAction*>(name)->isEnabled(); });

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -33,6 +34,8 @@
 #include "tools/capture_generator.h"
 #include "ui/bottom_row.h"
 #include "ui/control_names.h"
+#include "ui/history_chart.h"
+#include "ui/record_plot.h"
 #include "ui/text_fit.h"
 
 namespace zk5 {
@@ -77,7 +80,7 @@ class Window {
   }
   QRadioButton* Option(int channel) const { return Find<QRadioButton>(ControlName("Option1", channel)); }
   QString Counter() const { return Find<QLineEdit>("Text2")->text(); }
-  QString Status() const { return Find<QLineEdit>("Text4")->text(); }
+  QString Status() const { return Find<QLineEdit>("Text4")->toolTip(); }
   QString ChartCaption() const { return Find<QGroupBox>("Frame1")->title(); }
   QScrollBar* Navigation() const { return Find<QScrollBar>("HScroll1"); }
 
@@ -196,6 +199,29 @@ TEST(MainWindow, LoadShowsTheFirstRecordAndChartsThePacketCounter) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A value box shows the record's value: typing into it changes nothing, yet
+// its text can still be selected and copied, and it keeps its colour.
+TEST(MainWindow, ValueBoxesCanBeCopiedButNotChanged) {
+  TempDir dir;
+  Window w;
+  w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
+  user::ShowForInput(w.window_);
+  const QString shown = w.Value(1);
+  QLineEdit* box = w.Find<QLineEdit>(ControlName("Text1", 1));
+  user::Click(box);
+  ASSERT_TRUE(box->hasFocus());
+  for (const Qt::Key key :
+       {Qt::Key_End, Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete}) {
+    user::Key(w.window_, key);
+  }
+  EXPECT_EQ(w.Value(1), shown);
+  user::Key(w.window_, Qt::Key_A, Qt::ControlModifier);
+  user::Key(w.window_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), shown);
+  EXPECT_EQ(w.ValueBackground(1), kYellow);
+  EXPECT_EQ(w.ValueBackground(2), kWhite);
+}
+
 TEST(MainWindow, NavigationShowsTheRecordAtItsPosition) {
   TempDir dir;
   Window w;
@@ -222,13 +248,13 @@ TEST(MainWindow, SelectingAChannelHighlightsItAndNamesItOnTheChart) {
   user::Click(w.Option(3));  // clicking the ticked button again keeps it ticked
   EXPECT_TRUE(w.Option(3)->isChecked());
 
-  // A load selects the packet counter again, without ticking its button.
+  // A load selects the packet counter again, and its button is the ticked one.
   user::Click(w.Option(5));
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   EXPECT_EQ(w.ChartCaption(), "packet counter");
   EXPECT_EQ(w.ValueBackground(1), kYellow);
   EXPECT_EQ(w.ValueBackground(5), kWhite);
-  for (int c = 0; c < kChannelCount; ++c) EXPECT_FALSE(w.Option(c)->isChecked()) << c;
+  for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Option(c)->isChecked(), c == 1) << c;
 }
 
 TEST(MainWindow, ALoadKeepsThePositionUnlessItFallsBeyondTheLastRecord) {
@@ -266,7 +292,7 @@ TEST(MainWindow, LoadWithoutRecordsLeavesTheBoxesEmpty) {
   Window w;
   w.Load(CaptureKind::kKiss, {Capture(dir, "pass.kss", 3)});
   w.Load(CaptureKind::kKiss, {dir.Write("empty.kss", "")});
-  EXPECT_EQ(w.Counter(), "#1 / 0");
+  EXPECT_EQ(w.Counter(), "no records");
   EXPECT_FALSE(w.Navigation()->isEnabled());
   for (int c = 0; c < kChannelCount; ++c) EXPECT_EQ(w.Value(c), "") << c;
 }
@@ -284,8 +310,8 @@ TEST(MainWindow, LoadThatFindsNoRecordInFilesWithBytesHintsAtTheOtherKind) {
   const Case cases[] = {
       {CaptureKind::kKiss, {text}, "no Zabrel-K5 frames found: is it a hex-text capture?"},
       {CaptureKind::kHexText, {kiss}, "no Zabrel-K5 frames found: is it a KISS capture?"},
-      {CaptureKind::kKiss, {kiss}, kiss},                                           // a normal load keeps its status
-      {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss")},  // nothing to mistake
+      {CaptureKind::kKiss, {kiss}, kiss},  // a normal load keeps its status
+      {CaptureKind::kKiss, {dir.Write("empty.kss", "")}, dir.PathOf("empty.kss") + " is empty"},  // nothing to mistake
   };
   for (const Case& test : cases) {
     Window w;
@@ -499,6 +525,39 @@ TEST(MainWindow, ExitDuringALoadStopsIt) {
   w.Load(CaptureKind::kKiss, {Capture(dir, "a.kss", 3), Capture(dir, "b.kss", 3)});
   EXPECT_LE(w.window_.Session().Store().RecordCount(), 3);
   EXPECT_FALSE(w.window_.isVisible());
+}
+
+// A load that finds no record says why and shows nothing of the load before
+// it: no record counted, empty value boxes, a chart whose axes hold no values.
+TEST(MainWindow, ALoadWithoutRecordsSaysSoAndLeavesNothingOfTheLoadBefore) {
+  TempDir dir;
+  const std::string pass = Capture(dir, "pass.kss", 20);
+  const std::string empty = dir.Write("empty.kss", "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"an empty file", {empty}, empty + " is empty"},
+      {"two empty files", {empty, dir.Write("empty2.kss", "")}, "all 2 files are empty"},
+      {"a file without frames",
+       {dir.Write("noise.kss", "no frames here")},
+       "no Zabrel-K5 frames found: is it a hex-text capture?"},
+  };
+  Window w;
+  const RecordPlot* plot = w.window_.findChild<HistoryChart*>()->Plot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.Load(CaptureKind::kKiss, {pass});
+    ASSERT_EQ(w.Counter(), "#1 / 20");
+    ASSERT_NE(plot->yAxis->range(), QCPRange(0, 1));
+    w.Load(CaptureKind::kKiss, c.files);
+    EXPECT_EQ(w.Counter(), "no records");
+    EXPECT_EQ(w.Status().toStdString(), c.status);
+    for (int channel = 0; channel < kChannelCount; ++channel) EXPECT_EQ(w.Value(channel), "") << channel;
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 1));
+  }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(ReceptionTimeWindow, SatnogsExportOpensThroughTheFileMenu) {
   ASSERT_EQ(w.window.Session().Store().RecordCount(), 2);
   EXPECT_EQ(w.Box("Text2")->text(), "#1 / 2");
   EXPECT_EQ(w.TimeBox()->text(), "2026-12-13 01:00:00.000Z");
-  EXPECT_EQ(w.Box("Text4")->text().toStdString(), path + ": 1 duplicate dropped, 1 malformed line skipped");
+  EXPECT_EQ(w.Box("Text4")->toolTip().toStdString(), path + ": 1 duplicate dropped, 1 malformed line skipped");
 }
 
 TEST(ReceptionTimeWindow, CsvWithTimesIsWrittenBesideThePlainTable) {
@@ -130,7 +130,7 @@ TEST(ReceptionTimeWindow, CsvWithTimesIsWrittenBesideThePlainTable) {
   w.Open("MnuOpenKissfile", capture);
   w.window.findChild<QAction*>("WriteCSVFile")->trigger();
   w.window.findChild<QAction*>("WriteCSVFileWithTimes")->trigger();
-  EXPECT_EQ(w.Box("Text4")->text().toStdString(), w.dir.PathOf("timed_times.csv") + " has been written");
+  EXPECT_EQ(w.Box("Text4")->toolTip().toStdString(), w.dir.PathOf("timed_times.csv") + " has been written");
 
   auto lines = [](const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -187,6 +187,39 @@ TEST(ReceptionTimeWindow, RightClickOnTheChartSwitchesToATimeAxisAndBack) {
     w.ChooseInMenu(menu, time_axis);
     EXPECT_FALSE(w.Chart().ShowsTimeAxis());
     EXPECT_EQ(RowKeys(w.Chart()), (std::vector<double>{1, 2, 3}));
+  }
+}
+
+// On the time axis as on the record axis, no label is drawn under the mode
+// check box "B" at the end of the axis, wherever the view is panned to.
+TEST(ReceptionTimeWindow, TimeLabelsKeepClearOfTheModeCheck) {
+  TimedWindow w;
+  const GeneratedCapture capture =
+      GenerateCapture({.housekeeping_frames = 300, .first_reception_ms = kFirstTime, .reception_step_ms = 20'000});
+  w.Open("MnuOpenKissfile", w.dir.Write("timed.kss", capture.file_bytes));
+  user::RightClick(w.Plot());
+  QMenu* menu = w.OpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  w.ChooseInMenu(menu, w.Chart().TimeAxisAction());
+  ASSERT_TRUE(w.Chart().ShowsTimeAxis());
+
+  const QWidget* check = w.window.findChild<QCheckBox*>("Check2");
+  const QRect covered(w.Plot()->mapFromParent(check->pos()), check->size());
+  user::Click(w.Plot());  // the chart takes the focus
+  int views = 0;
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left,
+                            Qt::Key_Left, Qt::Key_Left, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Left, Qt::Key_Left}) {
+    user::Key(w.window, key);
+    const QImage picture = w.Plot()->toPixmap().toImage();
+    const QColor background = picture.pixelColor(0, 0);
+    const QRect under_check = covered & picture.rect();
+    int ink = 0;
+    for (int y = under_check.top(); y <= under_check.bottom(); ++y) {
+      for (int x = under_check.left(); x <= under_check.right(); ++x) ink += picture.pixelColor(x, y) != background;
+    }
+    EXPECT_EQ(ink, 0) << "view " << views << ": " << w.Plot()->xAxis->range().lower << " .. "
+                      << w.Plot()->xAxis->range().upper;
+    ++views;
   }
 }
 

@@ -92,7 +92,7 @@ class SnapshotWindow {
     window->LoadCaptureFiles(CaptureKind::kKiss);
   }
   void ClickSnapshotButton() { user::Click(window->findChild<QPushButton*>("Command1")); }
-  QString Status() const { return window->findChild<QLineEdit*>("Text4")->text(); }
+  QString Status() const { return window->findChild<QLineEdit*>("Text4")->toolTip(); }
   // Waits until the status line no longer shows `text`.
   std::string StatusAfter(const std::string& text, int timeout_ms = 10'000) const {
     (void)QTest::qWaitFor([&] { return Status().toStdString() != text; }, timeout_ms);
@@ -215,6 +215,15 @@ TEST(SaveSnapshot, UnwritableFolderIsReportedAndNothingConverted) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("converter.log"))));
   EXPECT_TRUE(w.window->findChild<QPushButton*>("Command1")->isVisible());
   EXPECT_TRUE(w.window->findChild<QCheckBox*>("Check1")->isVisible());
+}
+
+TEST(SaveSnapshot, NothingLoadedIsSaidAndNoFileWritten) {
+  SnapshotWindow w(kConverts);
+  w.ClickSnapshotButton();
+  EXPECT_EQ(w.Status(), "nothing loaded: no snapshot saved");
+  QThread::msleep(100);
+  EXPECT_TRUE(std::filesystem::is_empty(w.SnapDir()));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(w.dir.PathOf("converter.log"))));
 }
 
 TEST(SaveSnapshot, ConfigurationCanHideTheButton) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -70,6 +71,21 @@ inline void Wheel(const QWidget* control, QPoint at, int notches, Qt::KeyboardMo
 // the window's shortcuts have had their say.
 inline void Key(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
   QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// Text typed key by key into the window (ASCII).
+inline void Type(QWidget& window, const char* text) {
+  for (; *text != '\0'; ++text) QTest::keyClick(window.windowHandle(), *text);
+}
+
+// A command of the menu bar, chosen as a person does: Alt and the menu's
+// mnemonic open the menu, a click on the command chooses it. False when the
+// menu did not open or did not close again.
+inline bool ChooseMenuCommand(QWidget& window, Qt::Key mnemonic, QMenu* menu, QAction* command) {
+  Key(window, mnemonic, Qt::AltModifier);
+  if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) return false;
+  Click(menu, {}, menu->actionGeometry(command).center());
+  return QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000);
 }
 
 // The window's close button: the window system asks the top-level window to

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the live-state box of the bottom row says during a live run: the
+// link's state and, when the run forwards, how the forwarding goes. Plain
+// C++, worked out from the link's and the forwarder's current state each
+// time either changes.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace zk5 {
+
+struct LinkState {
+  enum class Kind { kConnecting, kConnected, kRetrying, kDisconnected };
+  Kind kind = Kind::kDisconnected;
+  int retry_in_s = 0;  // the pause before the next try, while retrying
+};
+
+struct ForwardingCounts {
+  long forwarded = 0;
+  std::size_t queued = 0;
+};
+
+// "connecting", "connected", "retrying in 4 s" or "disconnected", followed
+// by "; forwarded 12, queued 3" while the run forwards.
+std::string LiveStateText(const LinkState& link, const std::optional<ForwardingCounts>& forwarding);
+
+}  // namespace zk5
