@@ -260,7 +260,7 @@ void MqttPublisher::Publish(Kind kind, const std::string& topic, const std::stri
   std::string said;
   {
     const std::lock_guard lock(mutex_);
-    if (client_ == nullptr || stopping_) return;
+    if (stopping_) return;
     TopicCounts* counts = kind == Kind::kStatus ? nullptr : &CountsOfLocked(kind);
     if (counts != nullptr && static_cast<std::size_t>(QueuedLocked()) >= options_.capacity) {
       ++counts->dropped;
@@ -271,8 +271,10 @@ void MqttPublisher::Publish(Kind kind, const std::string& topic, const std::stri
       overflowing_ = true;
     } else {
       int message_id = 0;
-      const int result = mosquitto_publish(client_, &message_id, topic.c_str(), static_cast<int>(payload.size()),
-                                           payload.data(), kQos, retain);
+      const int result = client_ == nullptr
+                             ? MOSQ_ERR_NOMEM
+                             : mosquitto_publish(client_, &message_id, topic.c_str(), static_cast<int>(payload.size()),
+                                                 payload.data(), kQos, retain);
       if (result == MOSQ_ERR_SUCCESS || result == MOSQ_ERR_NO_CONN) {
         in_flight_[message_id] = kind;
         if (counts != nullptr) ++counts->queued;
