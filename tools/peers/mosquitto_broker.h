@@ -4,18 +4,23 @@
 // test: the broker listens on a free loopback port with a configuration file
 // of its own, anonymous clients allowed, its persistence in the given folder
 // when asked for, so that it can be stopped and started again on the same
-// port with the subscriptions and the messages it held.
+// port with the subscriptions and the messages it held. Both run as a
+// ChildProcess, which ThreadSanitizer follows.
 
 #include <QtCore/qtestsupport_core.h>
 
-#include <QProcess>
+#include <QByteArray>
+#include <QString>
 #include <QTcpSocket>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tools/peers/child_process.h"
 #include "tools/peers/loopback_port.h"
 
 namespace zk5::peers {
@@ -29,26 +34,28 @@ class MosquittoBroker {
   MosquittoBroker(const std::string& folder, Persistence persistence) : port_(FreeLoopbackPort()) {
     std::filesystem::create_directories(folder);
     config_ = folder + "/mosquitto.conf";
+    log_ = folder + "/mosquitto.log";
     std::ofstream(config_) << ConfigText(folder, port_, persistence);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
   }
   ~MosquittoBroker() { Stop(); }
 
   // Starts the broker and waits until it takes connections; false when it
   // does not.
   bool Start() {
-    process_.start("mosquitto", {"-c", QString::fromStdString(config_)});
-    if (!process_.waitForStarted()) return false;
+    process_ = std::make_unique<ChildProcess>("mosquitto", std::vector<std::string>{"-c", config_}, log_);
+    if (!process_->Started()) return false;
     return QTest::qWaitFor([&] { return TakesConnections(); }, kStartMs);
   }
   // SIGTERM: the broker saves what it holds (with persistence) and ends.
   void Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(10'000)) process_.kill();
-    process_.waitForFinished();
+    if (process_) process_->Stop(SIGTERM, std::chrono::seconds(10));
+    process_.reset();
   }
-  QByteArray Log() { return process_.readAll(); }
+  // What the broker has written to its log so far.
+  QByteArray Log() const {
+    std::ifstream file(log_);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
+  }
 
   quint16 Port() const { return port_; }
   QString Url(const QString& prefix) const { return QString("mqtt://127.0.0.1:%1/%2").arg(port_).arg(prefix); }
@@ -74,7 +81,8 @@ class MosquittoBroker {
 
   quint16 port_;
   std::string config_;
-  QProcess process_;
+  std::string log_;
+  std::unique_ptr<ChildProcess> process_;
 };
 
 // mosquitto_sub with QoS 1 and a session the broker keeps (-c, with a client
@@ -82,22 +90,21 @@ class MosquittoBroker {
 // messages on every topic under a prefix, as "TOPIC PAYLOAD" lines.
 class MqttSubscriber {
  public:
-  MqttSubscriber(quint16 port, const QString& prefix, const QString& client_id) : port_(port), prefix_(prefix) {
-    process_.start("mosquitto_sub", {"-h", "127.0.0.1", "-p", QString::number(port), "-q", "1", "-v", "-c", "-i",
-                                     client_id, "-t", prefix + "/#"});
-  }
-  ~MqttSubscriber() {
-    process_.kill();
-    process_.waitForFinished();
-  }
+  MqttSubscriber(quint16 port, const QString& prefix, const QString& client_id)
+      : port_(port),
+        prefix_(prefix),
+        process_("mosquitto_sub", {"-h", "127.0.0.1", "-p", std::to_string(port), "-q", "1", "-v", "-c", "-i",
+                                   client_id.toStdString(), "-t", prefix.toStdString() + "/#"}) {}
 
   // Publishes to PREFIX/probe until the subscriber hears it: from then on
   // the broker keeps everything under the prefix for it.
   bool WaitUntilSubscribed(int longest_ms) {
     return QTest::qWaitFor(
         [&] {
-          QProcess::execute("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(port_), "-q", "1", "-t",
-                                              prefix_ + "/probe", "-m", "probe"});
+          OutputOfRun("mosquitto_pub",
+                      {"-h", "127.0.0.1", "-p", std::to_string(port_), "-q", "1", "-t",
+                       prefix_.toStdString() + "/probe", "-m", "probe"},
+                      std::chrono::seconds(5));
           return !Payloads("probe").empty();
         },
         longest_ms);
@@ -105,7 +112,7 @@ class MqttSubscriber {
 
   // Every line heard so far.
   const std::vector<std::pair<QString, QByteArray>>& Messages() {
-    buffer_ += process_.readAllStandardOutput();
+    buffer_ += QByteArray::fromStdString(process_.Output());
     for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
       const QByteArray line = buffer_.left(end);
       buffer_.remove(0, end + 1);
@@ -126,7 +133,7 @@ class MqttSubscriber {
  private:
   quint16 port_;
   QString prefix_;
-  QProcess process_;
+  ChildProcess process_;
   QByteArray buffer_;
   std::vector<std::pair<QString, QByteArray>> messages_;
 };
@@ -134,11 +141,11 @@ class MqttSubscriber {
 // The retained message of a topic, as a new subscriber gets it; empty when
 // there is none.
 inline QByteArray RetainedMessage(quint16 port, const QString& topic) {
-  QProcess reader;
-  reader.start("mosquitto_sub",
-               {"-h", "127.0.0.1", "-p", QString::number(port), "-t", topic, "-C", "1", "-W", "2", "--retained-only"});
-  reader.waitForFinished(10'000);
-  return reader.readAllStandardOutput().trimmed();
+  const std::string output = OutputOfRun("mosquitto_sub",
+                                         {"-h", "127.0.0.1", "-p", std::to_string(port), "-t", topic.toStdString(),
+                                          "-C", "1", "-W", "2", "--retained-only"},
+                                         std::chrono::seconds(10));
+  return QByteArray::fromStdString(output).trimmed();
 }
 
 }  // namespace zk5::peers
