@@ -15,6 +15,7 @@
 #include "export/csv_table.h"
 #include "input/telemetry_session.h"
 #include "settings/forwarding_settings.h"
+#include "settings/mqtt_settings.h"
 #include "settings/snapshot_settings.h"
 #include "ui/frame_log.h"
 #include "ui/live_reception.h"
@@ -67,6 +68,10 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
   void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
   void SetForwardingChooser(ForwardingChooser chooser) { choose_forwarding_ = std::move(chooser); }
+  // Answers the publishing dialog, given the choice conf.ini holds: the new
+  // choice, or nullopt when cancelled.
+  using PublishingChooser = std::function<std::optional<MqttChoice>(const MqttChoice&)>;
+  void SetPublishingChooser(PublishingChooser chooser) { choose_publishing_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
   void SetProgressDelay(int milliseconds) { long_work_.SetProgressDelay(milliseconds); }
 
@@ -126,6 +131,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
+  void ChoosePublishing();
+  std::optional<LiveReception::Publishing> PublishingOfRun();
   std::string ConfigurationPath() const;
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
@@ -154,6 +161,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   FileChooser choose_files_;
   TncChooser choose_tnc_;
   ForwardingChooser choose_forwarding_;
+  PublishingChooser choose_publishing_;
   int selected_channel_ = 0;  // the first charted channel
   std::vector<int> charted_channels_{0};
   std::string status_text_;  // the status line's text, without any progress after it
