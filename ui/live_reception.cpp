@@ -111,6 +111,7 @@ void LiveReception::StartPublishing(const Publishing& publishing) {
     QMetaObject::invokeMethod(
         this,
         [this, text] {
+          if (!publisher_) return;  // said as the run ended
           publishing_note_ = "; " + QString::fromStdString(text);
           ShowStatus();
         },
