@@ -143,7 +143,7 @@ class MqttSubscriber {
 inline QByteArray RetainedMessage(quint16 port, const QString& topic) {
   const std::string output = OutputOfRun("mosquitto_sub",
                                          {"-h", "127.0.0.1", "-p", std::to_string(port), "-t", topic.toStdString(),
-                                          "-C", "1", "-W", "2", "--retained-only"},
+                                          "-C", "1", "-W", "5", "--retained-only"},
                                          std::chrono::seconds(10));
   return QByteArray::fromStdString(output).trimmed();
 }
