@@ -220,10 +220,25 @@ void MqttPublisher::RunConnection() {
   constexpr int kLastLoops = 20;
   while (!StopRequested()) {
     if (mosquitto_loop(client_, kLoopMs, 1) != MOSQ_ERR_SUCCESS) return;
+    HandOverPendingOnceReady();
   }
   mosquitto_disconnect(client_);
   for (int loop = 0; loop < kLastLoops && mosquitto_loop(client_, kLoopMs, 1) == MOSQ_ERR_SUCCESS; ++loop) {
   }
+}
+
+// Once the broker has accepted the connection and libmosquitto has sent
+// again what waited from before (both within the loop that read the
+// broker's answer), what is pending follows.
+void MqttPublisher::HandOverPendingOnceReady() {
+  std::string said;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!connected_) return;
+    ready_ = true;
+    said = HandOverPendingLocked();
+  }
+  if (!said.empty()) Say(said);
 }
 
 bool MqttPublisher::StopRequested() const {
@@ -251,40 +266,58 @@ void MqttPublisher::PublishFrame(std::span<const std::uint8_t> ax25, std::int64_
   Publish(Kind::kFrame, target_.Topic("frames"), FrameJson(ax25, received_ms), false);
 }
 
-// The message is handed to libmosquitto, which sends it when it can and
-// again after a reconnection until the broker acknowledges it; while the
-// link is down it stays in libmosquitto's queue ("no connection" is no loss).
-// The lock is held across the hand-over, so that the acknowledgement, which
-// may come before mosquitto_publish returns, finds the message counted.
+// A record or frame waits in `pending_` until the link is ready, and goes
+// to libmosquitto from then on, in the order published. libmosquitto sends
+// it and, after a reconnection, sends again what the broker has not
+// acknowledged, before anything handed over later. The lock is held across
+// the hand-over, so that the acknowledgement, which may come before
+// mosquitto_publish returns, finds the message counted.
 void MqttPublisher::Publish(Kind kind, const std::string& topic, const std::string& payload, bool retain) {
   std::string said;
   {
     const std::lock_guard lock(mutex_);
     if (stopping_) return;
-    TopicCounts* counts = kind == Kind::kStatus ? nullptr : &CountsOfLocked(kind);
-    if (counts != nullptr && static_cast<std::size_t>(QueuedLocked()) >= options_.capacity) {
-      ++counts->dropped;
-      if (!overflowing_) {
+    if (kind == Kind::kStatus) {
+      said = HandOverLocked({kind, topic, payload}, retain);
+    } else if (static_cast<std::size_t>(QueuedLocked()) >= options_.capacity) {
+      ++CountsOfLocked(kind).dropped;
+      if (!std::exchange(overflowing_, true)) {
         said = "MQTT: " + std::to_string(options_.capacity) + " messages wait for " + target_.Describe() +
                ", as many as are kept: new records and frames are dropped until it takes some";
       }
-      overflowing_ = true;
     } else {
-      int message_id = 0;
-      const int result = client_ == nullptr
-                             ? MOSQ_ERR_NOMEM
-                             : mosquitto_publish(client_, &message_id, topic.c_str(), static_cast<int>(payload.size()),
-                                                 payload.data(), kQos, retain);
-      if (result == MOSQ_ERR_SUCCESS || result == MOSQ_ERR_NO_CONN) {
-        in_flight_[message_id] = kind;
-        if (counts != nullptr) ++counts->queued;
-      } else if (counts != nullptr) {
-        ++counts->dropped;
-        said = "MQTT: a message could not be published: " + std::string(mosquitto_strerror(result));
-      }
+      ++CountsOfLocked(kind).queued;
+      pending_.push_back({kind, topic, payload});
+      if (ready_) said = HandOverPendingLocked();
     }
   }
   if (!said.empty()) Say(said);
+}
+
+// What went wrong, to be said; empty when the message is on its way.
+std::string MqttPublisher::HandOverLocked(const Message& message, bool retain) {
+  int message_id = 0;
+  const int result = client_ == nullptr ? MOSQ_ERR_NOMEM
+                                        : mosquitto_publish(client_, &message_id, message.topic.c_str(),
+                                                            static_cast<int>(message.payload.size()),
+                                                            message.payload.data(), kQos, retain);
+  if (result == MOSQ_ERR_SUCCESS || result == MOSQ_ERR_NO_CONN) {
+    in_flight_[message_id] = message.kind;
+    return {};
+  }
+  if (message.kind != Kind::kStatus) {
+    --CountsOfLocked(message.kind).queued;
+    ++CountsOfLocked(message.kind).dropped;
+  }
+  return "MQTT: a message could not be published: " + std::string(mosquitto_strerror(result));
+}
+
+std::string MqttPublisher::HandOverPendingLocked() {
+  std::string said;
+  for (; !pending_.empty(); pending_.pop_front()) {
+    if (std::string problem = HandOverLocked(pending_.front(), false); !problem.empty()) said = std::move(problem);
+  }
+  return said;
 }
 
 bool MqttPublisher::WaitForRoom(std::chrono::milliseconds longest) {
@@ -393,6 +426,7 @@ void MqttPublisher::Disconnected(int result) {
     const std::lock_guard lock(mutex_);
     say = connected_ && result != 0;
     connected_ = false;
+    ready_ = false;
     if (say) link_said_ = true;
   }
   changed_.notify_all();

@@ -15,13 +15,15 @@
 // all, and the messages of a topic keep their order.
 //
 // The messages not yet acknowledged are held in memory, at most `capacity`
-// of them: while the broker is away for a while nothing is lost; beyond
-// that, new records and frames are dropped, counted and said.
+// of them (those published while the link is down or not yet ready wait in
+// the publisher until it is, so that none overtakes another): while the broker is away for a while nothing is lost;
+// beyond that, new records and frames are dropped, counted and said.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -135,6 +137,11 @@ class MqttPublisher {
 
  private:
   enum class Kind { kRecord, kFrame, kStatus };
+  struct Message {
+    Kind kind;
+    std::string topic;
+    std::string payload;
+  };
 
   static void OnConnect(mosquitto*, void* self, int result);
   static void OnDisconnect(mosquitto*, void* self, int result);
@@ -144,7 +151,10 @@ class MqttPublisher {
   void RunConnection();
   bool StopRequested() const;
   void ConnectionFailed(const std::string& problem);
+  void HandOverPendingOnceReady();
   void Publish(Kind kind, const std::string& topic, const std::string& payload, bool retain);
+  std::string HandOverLocked(const Message& message, bool retain);
+  std::string HandOverPendingLocked();
   void Connected(int result);
   void Disconnected(int result);
   void Acknowledged(int message_id);
@@ -165,10 +175,12 @@ class MqttPublisher {
   std::condition_variable changed_;  // a message acknowledged, or the link changed
   std::condition_variable wake_;     // the link's thread: Stop
   bool stopping_ = false;
-  std::map<int, Kind> in_flight_;  // message id -> what it carries
+  std::deque<Message> pending_;    // records and frames waiting for the link to be ready
+  std::map<int, Kind> in_flight_;  // handed to libmosquitto: message id -> what it carries
   TopicCounts records_;
   TopicCounts frames_;
-  bool connected_ = false;
+  bool connected_ = false;     // the broker accepted the connection
+  bool ready_ = false;         // and libmosquitto has sent again what waited from before
   bool link_said_ = false;     // the last connection attempt's outcome has been said
   bool overflowing_ = false;   // the queue is full and dropping
   long acknowledgements_ = 0;  // every message, the status too
