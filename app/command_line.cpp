@@ -6,6 +6,7 @@
 
 #include "core/quoted_text.h"
 #include "core/reception_time.h"
+#include "export/mqtt_publisher.h"
 
 namespace zk5 {
 namespace {
@@ -123,6 +124,13 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     options.influx_db = parser.value("influx-db");
     if (options.influx_db.isEmpty()) return "--influx-db needs a database name";
   }
+  if (parser.isSet("mqtt")) {
+    options.mqtt_url = parser.value("mqtt").toStdString();
+    // The URL may hold a password: the message does not repeat it.
+    if (!ParseMqttUrl(options.mqtt_url))
+      return "--mqtt needs mqtt://[USER[:PASSWORD]@]HOST[:PORT][/PREFIX], the port 1 to 65535, no + or # in the "
+             "prefix";
+  }
   if (parser.isSet("limits")) {
     if (IsLive(parser)) return "--limits checks the records of FILEs, not a live run";
     options.limits_path = LocalPath(parser.value("limits"));
@@ -204,6 +212,12 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "5,000 lines a request.",
                     "URL"});
   parser.addOption({"influx-db", "The database --influx-url writes to (zabrelk5).", "NAME"});
+  parser.addOption({"mqtt",
+                    "Publish each record (its JSON Lines object) to PREFIX/records and each KISS frame to "
+                    "PREFIX/frames of the MQTT broker at <URL>, mqtt://[USER[:PASSWORD]@]HOST[:PORT][/PREFIX] "
+                    "(PREFIX zabrelk5/STATION of conf.ini unless given), QoS 1, the link state retained on "
+                    "PREFIX/status.",
+                    "URL"});
   parser.addOption({"limits",
                     "Check every record against the channel limits in <file> (the window's limits.ini lines): "
                     "the channels out of limits are named on standard error, and in --json as \"limits\".",

@@ -8,6 +8,7 @@
 
 #include "app/archive_command.h"
 #include "app/influx_output.h"
+#include "app/mqtt_output.h"
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "archive/live_archiving.h"
@@ -74,6 +75,8 @@ struct LiveStreams {
   LiveInflux* influx = nullptr;
   SidsForwarder* forwarder = nullptr;
   RunArchiving* archiving = nullptr;
+  MqttPublisher* mqtt = nullptr;
+  LiveMqttRecords* mqtt_records = nullptr;
 };
 
 // Hears of every accepted frame: counts it, forwards it, lets the streams
@@ -89,6 +92,8 @@ class LiveListener : public QuietLoadListener {
     const FrameKind kind = FrameKindOf(ax25.size());
     if (streams_.forwarder != nullptr) streams_.forwarder->Forward(ax25, received_ms);
     if (streams_.archiving != nullptr) streams_.archiving->Add(ax25, received_ms);
+    if (streams_.mqtt != nullptr) streams_.mqtt->PublishFrame(ax25, received_ms);
+    if (streams_.mqtt_records != nullptr) streams_.mqtt_records->FrameArriving(kind, store_);
     if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
     if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
     idle_.start();
@@ -143,7 +148,11 @@ class LiveRun {
                     : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),
         forwarder_(OpenForwarder(options, forwarding_problem_)),
         archiving_(OpenRunArchiving(options)),
-        listener_(store_, {json_.get(), influx_.get(), forwarder_.get(), archiving_.get()}, idle_),
+        mqtt_(StartMqttPublisher(options)),
+        mqtt_records_(mqtt_ ? std::make_unique<LiveMqttRecords>(*mqtt_) : nullptr),
+        listener_(store_,
+                  {json_.get(), influx_.get(), forwarder_.get(), archiving_.get(), mqtt_.get(), mqtt_records_.get()},
+                  idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
 
@@ -205,7 +214,8 @@ class LiveRun {
     const bool influx_written = !influx_ || influx_->Finish();
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
     const bool archived = !archiving_ || archiving_->Finish();
-    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept && archived;
+    const bool mqtt_delivered = !mqtt_ || FinishMqttPublishing(*mqtt_);
+    const bool streams_written = StreamsWritten() && influx_written && forwarding_kept && archived && mqtt_delivered;
     const bool end_outputs_written = WriteEndOutputs();
     PrintMessage(std::to_string(store_.RecordCount()) + " records from " + link_.Address().Describe().toStdString() +
                  ", " + std::to_string(listener_.accepted_frames) + " frames accepted");
@@ -228,6 +238,7 @@ class LiveRun {
   void WriteLatestRecord() {
     if (json_) json_->WriteLatestRecord(store_);
     if (influx_) influx_->WriteLatestRecord(store_);
+    if (mqtt_records_) mqtt_records_->PublishLatestRecord(store_);
   }
 
   // The JSON Lines and the recording, written as the run went; false, after
@@ -267,6 +278,8 @@ class LiveRun {
   SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
   std::unique_ptr<RunArchiving> archiving_;
+  std::unique_ptr<MqttPublisher> mqtt_;
+  std::unique_ptr<LiveMqttRecords> mqtt_records_;
   LiveListener listener_;
   LiveDecoding decoding_;
   TncLink link_;

@@ -2,11 +2,11 @@
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
 //                 [--csv-times PATH] [--tlm PATH --record N] [--limits FILE]
-//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] FILE...
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--mqtt URL] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
-//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--archive DB]
+//                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--archive DB] [--mqtt URL]
 //   zabrel-decode --archive DB (--kiss | --text | --satnogs) FILE...
 //   zabrel-decode --archive DB [--from TIME] [--to TIME] [outputs as above] | --passes
 //   zabrel-decode --archive DB --fetch-satnogs-db [--from TIME] [--to TIME]
@@ -25,6 +25,7 @@
 #include "app/command_line.h"
 #include "app/influx_output.h"
 #include "app/live_run.h"
+#include "app/mqtt_output.h"
 #include "app/store_outputs.h"
 #include "export/channel_reference.h"
 #include "export/csv_table.h"
@@ -34,14 +35,23 @@
 namespace zk5 {
 namespace {
 
-// The command has no window to keep alive: it only counts what was accepted.
+// The command has no window to keep alive: it only counts what was accepted,
+// and publishes each frame with --mqtt.
 class CountingListener : public QuietLoadListener {
  public:
+  explicit CountingListener(MqttFilePublishing* mqtt) : mqtt_(mqtt) {}
+
   void FileStarted(const std::string&) override { ++files_started; }
-  void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override { ++accepted_frames; }
+  void KissFrameAccepted(int, std::span<const std::uint8_t> ax25, std::int64_t received_ms) override {
+    ++accepted_frames;
+    if (mqtt_ != nullptr) mqtt_->PublishFrame(ax25, received_ms);
+  }
 
   long files_started = 0;
   long accepted_frames = 0;
+
+ private:
+  MqttFilePublishing* mqtt_;
 };
 
 // The capture kind as the InfluxDB lines' source tag names it.
@@ -61,7 +71,8 @@ std::string CaptureSourceName(CaptureKind kind) {
 bool WriteOutputs(const Options& options, const RecordStore& store, const ExportSource& source,
                   const std::string& source_name, const LimitsTable* limits) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
-      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty()) {
+      options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty() &&
+      options.mqtt_url.empty()) {
     const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintMessage(outcome.StatusText());
     return outcome.written;
@@ -164,8 +175,11 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     return UsageError(parser, *problem);
   std::optional<LimitsTable> limits;
   if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
+  const std::unique_ptr<MqttPublisher> mqtt = StartMqttPublisher(options);
+  std::optional<MqttFilePublishing> mqtt_publishing;
+  if (mqtt) mqtt_publishing.emplace(*mqtt);
   TelemetrySession session;
-  CountingListener listener;
+  CountingListener listener(mqtt_publishing ? &*mqtt_publishing : nullptr);
   const BatchOutcome outcome = session.LoadCaptureBatch(options.kind, options.files, listener);
   const RecordStore& store = session.Store();
   if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record))
@@ -182,6 +196,10 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, CaptureSourceName(options.kind),
                            limits ? &*limits : nullptr)) {
     status = kExitFailure;
+  }
+  if (mqtt) {
+    mqtt_publishing->PublishRecords(store, limits ? &*limits : nullptr);
+    if (!FinishMqttPublishing(*mqtt)) status = kExitFailure;
   }
   if (limits) ReportOutOfLimits(*limits, store);
   PrintMessage(Summary(options, store, listener, outcome));

@@ -97,17 +97,6 @@ std::string ErrorText(int error) { return std::generic_category().message(error)
 
 }  // namespace
 
-std::string UpperHex(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(2 * count);
-  for (std::size_t i = 0; i < count; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 0x0F];
-  }
-  return hex;
-}
-
 FrameQueue::FrameQueue(std::string folder, Options options) : folder_(std::move(folder)), options_(std::move(options)) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);

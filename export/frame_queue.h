@@ -51,6 +51,8 @@
 #include <string>
 #include <thread>
 
+#include "export/upper_hex.h"
+
 namespace zk5 {
 
 struct QueuedFrame {
@@ -168,8 +170,5 @@ class FrameQueue {
   bool finishing_ = false;
   std::thread writer_;
 };
-
-// The frame's bytes as two upper-case hex digits each.
-std::string UpperHex(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace zk5

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "core/frame_kind.h"
 #include "input/live_recording.h"
 
 namespace zk5 {
@@ -12,26 +13,36 @@ LiveReception::LiveReception(StoreAccess& store, FrameLog& frame_log, QObject* p
     : QObject(parent), store_(store), frame_log_(frame_log) {
   refresh_timer_.setSingleShot(true);
   connect(&refresh_timer_, &QTimer::timeout, this, &LiveReception::Refresh);
+  publishing_idle_.setSingleShot(true);
+  publishing_idle_.setInterval(kPublishingIdle);
+  connect(&publishing_idle_, &QTimer::timeout, this,
+          [this] { store_.WhenWritable([this](RecordStore&) { PublishLatestRecord(); }); });
+  publishing_state_timer_.setInterval(kPublishingStateInterval);
+  connect(&publishing_state_timer_, &QTimer::timeout, this, [this] { ShowLiveState(FullText()); });
 }
 
 LiveReception::~LiveReception() = default;
 
 // The recording's name is known at once, for the window to name exports after.
 void LiveReception::Start(const TncAddress& address, const std::string& capture_folder,
-                          const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving) {
+                          const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving,
+                          const std::optional<Publishing>& publishing) {
   Stop();
   running_ = true;
   recording_path_ =
       (std::filesystem::path(capture_folder) / LiveRecordingName(QDateTime::currentMSecsSinceEpoch())).string();
-  store_.WhenWritable([this, address, capture_folder, forwarding, archiving](RecordStore& store) {
-    BeginRun(store, address, capture_folder, forwarding, archiving);
+  store_.WhenWritable([this, address, capture_folder, forwarding, archiving, publishing](RecordStore& store) {
+    BeginRun(store, address, capture_folder, forwarding, archiving, publishing);
   });
 }
 
 void LiveReception::BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
-                             const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving) {
+                             const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving,
+                             const std::optional<Publishing>& publishing) {
+  run_store_ = &store;
   if (forwarding) StartForwarding(*forwarding);
   if (archiving) StartArchiving(*archiving);
+  if (publishing) StartPublishing(*publishing);
   LoadListener& listener = *this;
   decoding_ = std::make_unique<LiveDecoding>(store, listener);
   link_ = std::make_unique<TncLink>(address);
@@ -71,6 +82,7 @@ void LiveReception::EndRun() {
     full_text += "; " + not_archived;
     emit StatusChanged(full_text);
   }
+  full_text += FinishPublishing();
   ShowLiveState(full_text);
 }
 
@@ -140,6 +152,57 @@ QString LiveReception::FinishArchiving() {
   return lost;
 }
 
+// The publisher tells of its link on a thread of its own; its notices reach
+// the status line through the event loop.
+void LiveReception::StartPublishing(const Publishing& publishing) {
+  if (!publishing.target) {
+    publishing_note_ = " (not published: the MQTT URL in conf.ini is no mqtt://HOST[:PORT][/PREFIX])";
+    return;
+  }
+  publisher_ = std::make_unique<MqttPublisher>(*publishing.target, [this](const std::string& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+          if (!publisher_) return;  // said as the run ended
+          publishing_note_ = "; " + QString::fromStdString(text);
+          ShowStatus();
+        },
+        Qt::QueuedConnection);
+  });
+  published_records_ = std::make_unique<LiveMqttRecords>(*publisher_);
+  publisher_->Start();
+  publishing_state_timer_.start();
+}
+
+void LiveReception::PublishLatestRecord() {
+  if (published_records_ && run_store_) published_records_->PublishLatestRecord(*run_store_);
+}
+
+// The latest record goes out, the broker has a moment to acknowledge what
+// waits, and the publisher says "offline"; what the broker has not taken is
+// said, as it is lost.
+QString LiveReception::FinishPublishing() {
+  constexpr std::chrono::milliseconds kLastAcknowledgementWait{1000};
+  publishing_state_timer_.stop();
+  publishing_idle_.stop();
+  QString lost;
+  if (publisher_) {
+    PublishLatestRecord();
+    if (publisher_->Connected()) publisher_->WaitUntilAcknowledged(kLastAcknowledgementWait);
+    const std::string loss = publisher_->LossText();
+    publisher_->Stop();
+    if (!loss.empty()) {
+      lost = "; MQTT: " + QString::fromStdString(loss);
+      emit StatusChanged(link_status_ + lost);
+    }
+  }
+  published_records_.reset();
+  publisher_.reset();
+  publishing_note_.clear();
+  run_store_ = nullptr;
+  return lost;
+}
+
 // The recording tells of its changes on its writer thread; they reach the
 // status line through the event loop. Those still on their way when the run
 // stops are dropped with its link.
@@ -171,6 +234,11 @@ void LiveReception::KissFrameAccepted(int count, std::span<const std::uint8_t> a
   frame_log_.Add(count, ax25);
   if (forwarder_) forwarder_->Forward(ax25, received_ms);
   if (archiving_) archiving_->Hold(ax25, received_ms);
+  if (publisher_) {
+    publisher_->PublishFrame(ax25, received_ms);
+    published_records_->FrameArriving(FrameKindOf(ax25.size()), *run_store_);
+    publishing_idle_.start();
+  }
 }
 
 void LiveReception::Receive(const QByteArray& bytes) {
@@ -191,16 +259,21 @@ void LiveReception::ShowLinkStatus(const QString& link_status) {
 }
 
 void LiveReception::ShowStatus() {
-  const QString forwarding = forwarder_ ? "; " + forwarder_->StatusText() : forwarding_note_;
-  const QString full_text = link_status_ + recording_note_ + archive_note_ + forwarding;
+  const QString full_text = FullText();
   emit StatusChanged(full_text);
   ShowLiveState(full_text);
+}
+
+QString LiveReception::FullText() const {
+  const QString forwarding = forwarder_ ? "; " + forwarder_->StatusText() : forwarding_note_;
+  return link_status_ + recording_note_ + archive_note_ + forwarding + publishing_note_;
 }
 
 void LiveReception::ShowLiveState(const QString& full_text) {
   std::optional<ForwardingCounts> counts;
   if (forwarder_) counts = ForwardingCounts{forwarder_->Forwarded(), forwarder_->Queued()};
-  emit LiveStateChanged(QString::fromStdString(LiveStateText(CurrentLinkState(), counts)), full_text);
+  const std::string publishing = publisher_ ? publisher_->StateText() : std::string();
+  emit LiveStateChanged(QString::fromStdString(LiveStateText(CurrentLinkState(), counts, publishing)), full_text);
 }
 
 LinkState LiveReception::CurrentLinkState() const {

@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "archive/live_archiving.h"
+#include "export/mqtt_publisher.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 #include "input/load_listener.h"
@@ -20,9 +22,9 @@ namespace zk5 {
 
 // A live run of the window: the link to the TNC, the decoding of what it
 // delivers into the window's store (frames reach the frame log as during a
-// load), the recording of every frame, and their forwarding to a SIDS
-// server and their adding to the archive when the run is asked to. The
-// window hears of new records
+// load), the recording of every frame, their forwarding to a SIDS server,
+// their adding to the archive, and their publishing, with the records, to an
+// MQTT broker when the run is asked to. The window hears of new records
 // at most once every kRefreshIntervalMs, the first time at once.
 //
 // The store is written only through `store`: what arrives while a helper
@@ -48,14 +50,25 @@ class LiveReception : public QObject, private LoadListener {
     std::string archive_path;
     std::string station;
   };
+  // Publishing of a run: the broker, nullopt when conf.ini's URL is none,
+  // which is said after the link's state, and nothing is published.
+  struct Publishing {
+    std::optional<MqttTarget> target;
+  };
+  // A record is published when the next one begins, when no frame has come
+  // for this long, and at the end of the run.
+  static constexpr std::chrono::milliseconds kPublishingIdle{5000};
+  // How often the live-state box shows the publisher's counts.
+  static constexpr std::chrono::milliseconds kPublishingStateInterval{250};
 
   // Connects and records to a new capture in `capture_folder`, forwards
-  // every frame when `forwarding` is given and adds it to the archive when
-  // `archiving` is. Asked for while the store is leased, the run begins when
-  // the lease ends.
+  // every frame when `forwarding` is given, adds it to the archive when
+  // `archiving` is, and publishes records and frames when `publishing` is.
+  // Asked for while the store is leased, the run begins when the lease ends.
   void Start(const TncAddress& address, const std::string& capture_folder,
              const std::optional<Forwarding>& forwarding = std::nullopt,
-             const std::optional<Archiving>& archiving = std::nullopt);
+             const std::optional<Archiving>& archiving = std::nullopt,
+             const std::optional<Publishing>& publishing = std::nullopt);
   // Disconnects at once; what has arrived is decoded into the store, at
   // once or when the store's lease ends. Frames the forwarding queue could
   // not store are said, as they are lost.
@@ -78,7 +91,8 @@ class LiveReception : public QObject, private LoadListener {
 
  private:
   void BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,
-                const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving);
+                const std::optional<Forwarding>& forwarding, const std::optional<Archiving>& archiving,
+                const std::optional<Publishing>& publishing);
   void EndRun();
   void CloseLink();
   void Receive(const QByteArray& bytes);
@@ -95,6 +109,10 @@ class LiveReception : public QObject, private LoadListener {
   void StartArchiving(const Archiving& archiving);
   void ArchiveArrivedFrames();
   QString FinishArchiving();
+  void StartPublishing(const Publishing& publishing);
+  void PublishLatestRecord();
+  QString FinishPublishing();
+  QString FullText() const;
   void RefreshSoon();
   void Refresh();
 
@@ -120,6 +138,13 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<LiveArchiving> archiving_;
   std::string archive_path_;
   QString archive_note_;  // said while frames cannot be added to the archive
+  QString forwarding_note_;           // said when the run cannot forward
+  RecordStore* run_store_ = nullptr;  // the store the run decodes into
+  std::unique_ptr<MqttPublisher> publisher_;
+  std::unique_ptr<LiveMqttRecords> published_records_;
+  QString publishing_note_;  // the publisher's last notice, or why the run cannot publish
+  QTimer publishing_idle_;
+  QTimer publishing_state_timer_;
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;
 };

@@ -19,11 +19,13 @@ std::string LinkText(const LinkState& link) {
 
 }  // namespace
 
-std::string LiveStateText(const LinkState& link, const std::optional<ForwardingCounts>& forwarding) {
+std::string LiveStateText(const LinkState& link, const std::optional<ForwardingCounts>& forwarding,
+                          const std::string& publishing) {
   std::string text = LinkText(link);
   if (forwarding) {
     text += "; forwarded " + std::to_string(forwarding->forwarded) + ", queued " + std::to_string(forwarding->queued);
   }
+  if (!publishing.empty()) text += "; " + publishing;
   return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the live-state box of the bottom row says during a live run: the
-// link's state and, when the run forwards, how the forwarding goes. Plain
+// link's state and, when the run forwards or publishes, how that goes. Plain
 // C++, worked out from the link's and the forwarder's current state each
 // time either changes.
 
@@ -23,7 +23,10 @@ struct ForwardingCounts {
 };
 
 // "connecting", "connected", "retrying in 4 s" or "disconnected", followed
-// by "; forwarded 12, queued 3" while the run forwards.
-std::string LiveStateText(const LinkState& link, const std::optional<ForwardingCounts>& forwarding);
+// by "; forwarded 12, queued 3" while the run forwards, and by the MQTT
+// publisher's state ("; published 40, queued 2", MqttPublisher::StateText)
+// while it publishes.
+std::string LiveStateText(const LinkState& link, const std::optional<ForwardingCounts>& forwarding,
+                          const std::string& publishing = {});
 
 }  // namespace zk5

@@ -52,6 +52,7 @@
 #include "ui/message_dialog.h"
 #include "ui/panel_layout.h"
 #include "ui/passes_dialog.h"
+#include "ui/publishing_dialog.h"
 #include "ui/satellite_artwork.h"
 #include "ui/snapshot_conversion.h"
 #include "ui/spoken_texts.h"
@@ -173,6 +174,7 @@ MainWindow::MainWindow(const QString& program_dir)
   choose_files_ = [this](CaptureKind kind) { return ChooseCaptureFiles(this, kind); };
   choose_tnc_ = [this](const TncAddress& last, const QString& folder) { return AskForTnc(last, folder, this); };
   choose_forwarding_ = [this](const ForwardingChoice& current) { return AskForForwarding(current, this); };
+  choose_publishing_ = [this](const MqttChoice& current) { return AskForPublishing(current, this); };
   live_ = new LiveReception(long_work_.Access(), frame_log_, this);
   file_forwarding_ = new FileForwarding(this);
   connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
@@ -244,6 +246,7 @@ void MainWindow::BuildMenus() {
   disconnect_tnc_->setEnabled(false);
   live->addSeparator();
   live->addAction("Forwarding...", this, &MainWindow::ChooseForwarding)->setObjectName("MnuForwarding");
+  live->addAction("Publishing...", this, &MainWindow::ChoosePublishing)->setObjectName("MnuPublishing");
   forward_file_ = live->addAction("Forward Frames of This File", this, &MainWindow::ForwardFramesOfThisFile);
   forward_file_->setObjectName("MnuForwardFile");
 
@@ -638,7 +641,7 @@ void MainWindow::ConnectToTnc() {
   ShowCurrentRecord();
   file_forwarding_->Release();  // the live run takes over the forwarding queue
   last_kiss_files_.clear();
-  live_->Start(*address, captures.path, ForwardingOfRun(), ArchivingOfRun());
+  live_->Start(*address, captures.path, ForwardingOfRun(), ArchivingOfRun(), PublishingOfRun());
   UpdateCommands();
   session_.SetInputPath(live_->RecordingPath());
 }
@@ -651,6 +654,24 @@ void MainWindow::ChooseForwarding() {
   ShowStatus(WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*choice))
                  ? "Forwarding settings saved in conf.ini"
                  : ConfigurationPath() + " could not be written");
+}
+
+// The choice goes to conf.ini and applies from the next live run on.
+void MainWindow::ChoosePublishing() {
+  const std::optional<MqttChoice> choice =
+      choose_publishing_(MqttChoiceFrom(ReadConfigurationFile(ConfigurationPath())));
+  if (!choice) return;
+  ShowStatus(WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*choice))
+                 ? "Publishing settings saved in conf.ini"
+                 : ConfigurationPath() + " could not be written");
+}
+
+// Publishing of the live run about to start, when conf.ini asks for it.
+std::optional<LiveReception::Publishing> MainWindow::PublishingOfRun() {
+  const std::vector<ConfigurationSetting> settings = ReadConfigurationFile(ConfigurationPath());
+  const MqttChoice choice = MqttChoiceFrom(settings);
+  if (!choice.publish) return std::nullopt;
+  return LiveReception::Publishing{MqttTargetFrom(choice.url, settings)};
 }
 
 // The frames of the KISS captures loaded last go to the SIDS server of

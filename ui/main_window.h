@@ -16,6 +16,7 @@
 #include "input/telemetry_session.h"
 #include "settings/archive_settings.h"
 #include "settings/forwarding_settings.h"
+#include "settings/mqtt_settings.h"
 #include "settings/snapshot_settings.h"
 #include "ui/frame_log.h"
 #include "ui/live_reception.h"
@@ -73,6 +74,10 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void SetFileChooser(FileChooser chooser) { choose_files_ = std::move(chooser); }
   void SetTncChooser(TncChooser chooser) { choose_tnc_ = std::move(chooser); }
   void SetForwardingChooser(ForwardingChooser chooser) { choose_forwarding_ = std::move(chooser); }
+  // Answers the publishing dialog, given the choice conf.ini holds: the new
+  // choice, or nullopt when cancelled.
+  using PublishingChooser = std::function<std::optional<MqttChoice>(const MqttChoice&)>;
+  void SetPublishingChooser(PublishingChooser chooser) { choose_publishing_ = std::move(chooser); }
   void SetConversionTimeLimit(int milliseconds) { conversion_time_limit_ms_ = milliseconds; }
   void SetProgressDelay(int milliseconds) { long_work_.SetProgressDelay(milliseconds); }
 
@@ -142,6 +147,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void AddLoadToArchive(const std::vector<CaptureRun>& runs);
   void BuildArchiveMenu();
   void AddArchiveSwitch(QMenu* menu, const char* text, const char* name, ArchiveSwitch which, bool on);
+  void ChoosePublishing();
+  std::optional<LiveReception::Publishing> PublishingOfRun();
   std::string ConfigurationPath() const;
   // The archive and its switch as conf.ini says now.
   ArchiveSettings CurrentArchiveSettings() const;
@@ -172,6 +179,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   FileChooser choose_files_;
   TncChooser choose_tnc_;
   ForwardingChooser choose_forwarding_;
+  PublishingChooser choose_publishing_;
   int selected_channel_ = 0;  // the first charted channel
   std::vector<int> charted_channels_{0};
   std::string status_text_;  // the status line's text, without any progress after it

@@ -24,5 +24,12 @@ TEST(LiveStateText, SaysTheLinkAndTheForwardingCounts) {
   for (const auto& c : cases) EXPECT_EQ(LiveStateText(c.link, c.forwarding), c.text) << c.text;
 }
 
+TEST(LiveStateText, SaysThePublishersStateAfterTheForwarding) {
+  EXPECT_EQ(LiveStateText({LinkState::Kind::kConnected}, ForwardingCounts{3, 1}, "published 40, queued 2"),
+            "connected; forwarded 3, queued 1; published 40, queued 2");
+  EXPECT_EQ(LiveStateText({LinkState::Kind::kConnected}, std::nullopt, "published 0, queued 5, dropped 3"),
+            "connected; published 0, queued 5, dropped 3");
+}
+
 }  // namespace
 }  // namespace zk5
