@@ -87,7 +87,9 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
   if (options.passes && !ReadsArchive(parser)) return "--passes goes with --archive and no FILE";
   const bool outputs = parser.isSet("json") || parser.isSet("csv") || parser.isSet("csv-times") ||
                        parser.isSet("tlm") || parser.isSet("influx") || parser.isSet("influx-url") ||
-                       parser.isSet("limits");
+                       parser.isSet("limits") || parser.isSet("mqtt");
+  if (ReadsArchive(parser) && parser.isSet("mqtt"))
+    return "--mqtt publishes the frames of FILEs or a live run as they are read: give it no --archive without FILE";
   if (options.passes && (outputs || options.from_ms || options.to_ms))
     return "--passes writes the pass list alone: give no --from, --to or other output with it";
   options.fetch_satnogs_db = parser.isSet("fetch-satnogs-db");

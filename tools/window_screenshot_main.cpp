@@ -206,9 +206,6 @@ int main(int argc, char* argv[]) {
     ReportUsageError(parser, "--limits names no readable file");
     return 2;
   }
-  // The archive is switched off: what the picture loads stays out of it.
-  if (!zk5::WriteConfigurationSettings(zk5::ConfIniPath(program_dir.path()), zk5::ConfigurationOfArchiveSwitch(false)))
-    return 1;
   zk5::MainWindow window(program_dir.path());
   window.SetFileChooser([&](zk5::CaptureKind) { return arguments; });
   window.show();

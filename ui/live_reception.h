@@ -137,8 +137,7 @@ class LiveReception : public QObject, private LoadListener {
   std::unique_ptr<Archive> archive_;
   std::unique_ptr<LiveArchiving> archiving_;
   std::string archive_path_;
-  QString archive_note_;  // said while frames cannot be added to the archive
-  QString forwarding_note_;           // said when the run cannot forward
+  QString archive_note_;              // said while frames cannot be added to the archive
   RecordStore* run_store_ = nullptr;  // the store the run decodes into
   std::unique_ptr<MqttPublisher> publisher_;
   std::unique_ptr<LiveMqttRecords> published_records_;

@@ -157,6 +157,8 @@ TEST(ArchiveCommand, UsageErrors) {
       {"--archive", db, "--from", "2026-12-13T02:00:00Z", "--to", "2026-12-13T01:00:00Z"},
       {"--archive", db, "--json", db},  // would replace the archive
       {"--archive", "", "--json", "-"},
+      {"--archive", db, "--mqtt", "mqtt://127.0.0.1:1883"},  // reading the archive publishes nothing
+      {"--archive", db, "--kiss", "--mqtt", "mqtt://127.0.0.1:1883", kiss},
   };
   for (const QStringList& arguments : cases) {
     const CommandRun run = Decode(arguments);
