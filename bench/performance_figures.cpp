@@ -52,9 +52,10 @@
 // - archive: zabrel-decode --archive filling a new archive from one timestamped KISS
 //   capture of 1,000,000 records (2,000,000 frames) and decoding the whole
 //   archive into a store (writing only a one-record report), each a fresh
-//   process, beside the load alone of the same capture file; the archive's
-//   size per frame, and the size of an archive of 5,000,000 records filled
-//   the same way.
+//   process, beside the load alone of the same capture file; a fresh window
+//   reading the whole mission and drawing it, beside one loading the capture
+//   and an empty one; the archive's size per frame, and the size of an
+//   archive of 5,000,000 records filled the same way.
 //
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
 // `--window` window-million alone, `--forward` file-forward alone,
@@ -460,6 +461,40 @@ void RemoveArchive(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
 
+// A fresh window that loads the whole mission from the archive conf.ini in
+// `conf_dir` names, drawn; what a user pays for Archive > Whole Mission
+// right after starting the program.
+int ArchiveWindowProbe(const QString& conf_dir) {
+  MainWindow window(conf_dir);
+  window.show();
+  QCoreApplication::processEvents();
+  window.LoadWholeMission();
+  window.findChild<QCustomPlot*>()->replot();
+  return window.Session().Store().RecordCount() > 0 ? 0 : 1;
+}
+
+// The window reading the archive, a fresh process each time, beside a fresh
+// window loading the capture the archive was filled from, and an empty one.
+void WindowOfTheArchive(const char* self, const std::string& archive, const QString& capture) {
+  const std::filesystem::path conf_dir = std::filesystem::temp_directory_path() / "zk5-bench-archive-window";
+  std::filesystem::create_directories(conf_dir);
+  const QString conf = QString::fromStdString(conf_dir.string());
+  WriteConfigurationSettings(ConfIniPath(conf), {{"ARCHIVE", archive}});
+  std::vector<double> archive_ms;
+  std::vector<double> capture_ms;
+  std::vector<double> empty_ms;
+  for (int run = 0; run < 3; ++run) {
+    archive_ms.push_back(MeasuredRun(self, self, {"--archive-window-probe", conf}).ms);
+    capture_ms.push_back(MeasuredRun(self, self, {"--memory-probe", capture}).ms);
+    empty_ms.push_back(MeasuredRun(self, self, {"--memory-probe", ""}).ms);
+  }
+  std::printf(
+      "[archive] the window: a fresh window reading the whole mission of 1,000,000 records and drawing it %8.1f ms "
+      "(goal <= 1500, %s)   loading the capture file instead %8.1f ms   the empty window %8.1f ms\n",
+      Median(archive_ms), Median(archive_ms) <= 1500 ? "met" : "not met", Median(capture_ms), Median(empty_ms));
+  std::filesystem::remove_all(conf_dir);
+}
+
 // The archive of the station: filled from one capture and read whole, each
 // a fresh zabrel-decode, against the load of the capture file alone.
 void ArchiveFigures(const char* self) {
@@ -479,6 +514,7 @@ void ArchiveFigures(const char* self) {
     read_peak_kb = std::max(read_peak_kb, read.peak_kb);
     load_ms.push_back(MeasuredRun(self, ZABREL_DECODE, {"--kiss", "--tlm", "/dev/null", "--record", "1", capture}).ms);
   }
+  WindowOfTheArchive(self, archive, capture);
   const double bytes_per_frame = static_cast<double>(std::filesystem::file_size(archive)) / 2'000'000;
   std::printf(
       "[archive] 1,000,000 records (2,000,000 frames, %.0f MB capture): fill %8.1f ms (goal <= 3000, %s)   read %8.1f "
@@ -778,6 +814,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--archive-window-probe") return zk5::ArchiveWindowProbe(argv[2]);
   const QStringList arguments = QCoreApplication::arguments();
   if (argc >= 3 && std::string(argv[1]) == "--measure-command") {
     return zk5::MeasureCommand(arguments[2], arguments.mid(3));

@@ -271,6 +271,16 @@ TEST(ArchiveCommand, KilledImportLeavesTheArchiveWithAllOrNothingOfIt) {
   EXPECT_EQ(RecordsIn(db.toStdString()), 10 + kRecords);
 }
 
+// The passes of the archive at `path`, empty when it cannot be read.
+std::vector<Pass> PassesIn(const std::string& path) {
+  ArchiveError error;
+  const std::unique_ptr<Archive> archive = Archive::Open(path, error);
+  std::vector<Pass> passes;
+  if (archive) error = archive->Passes(passes);
+  EXPECT_FALSE(error) << ArchiveErrorText(error);
+  return passes;
+}
+
 // A live run adds each frame as it arrives: killed, it has lost none it
 // received.
 TEST(ArchiveCommand, LiveRunAddsEveryFrameAsItArrives) {
@@ -282,15 +292,20 @@ TEST(ArchiveCommand, LiveRunAddsEveryFrameAsItArrives) {
   ASSERT_TRUE(tnc.WaitForClient());
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 8, .seed = 5});
   tnc.Send(QByteArray::fromStdString(capture.file_bytes));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return RecordsIn(db) == 8; }, fixtures::kWaitMs)) << command.Err();
+  // The eighth record is there with its housekeeping frame; its experiment
+  // frame may be a moment behind.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<Pass> passes = PassesIn(db);
+        return passes.size() == 1 && passes[0].frames == 16;
+      },
+      fixtures::kWaitMs))
+      << command.Err();
   EXPECT_EQ(command.Stop(SIGKILL), -1);
 
-  ArchiveError error;
-  const std::unique_ptr<Archive> archive = Archive::Open(db, error);
-  ASSERT_TRUE(archive) << ArchiveErrorText(error);
-  std::vector<Pass> passes;
-  ASSERT_FALSE(archive->Passes(passes));
+  const std::vector<Pass> passes = PassesIn(db);
   ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(RecordsIn(db), 8);
   EXPECT_EQ(passes[0].frames, 16);
   EXPECT_EQ(passes[0].stations, std::vector<std::string>{"DL1AB"});
   EXPECT_EQ(passes[0].sources, std::vector<std::string>{"live run"});
