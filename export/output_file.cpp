@@ -4,12 +4,32 @@
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace zk5 {
 
+namespace {
+
+bool IsThereButNoRegularFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const std::string& path) : to_stdout_(path == "-") {
   if (to_stdout_) return;
-  file_ = std::make_unique<QSaveFile>(QFile::decodeName(path.c_str()));
+  const QString name = QFile::decodeName(path.c_str());
+  if (IsThereButNoRegularFile(path)) {
+    file_ = std::make_unique<QFile>(name);
+  } else {
+    auto save_file = std::make_unique<QSaveFile>(name);
+    save_file_ = save_file.get();
+    file_ = std::move(save_file);
+  }
   errno = 0;
   if (!file_->open(QIODevice::WriteOnly)) Fail();
 }
@@ -54,14 +74,15 @@ bool OutputFile::Commit() {
     return false;
   }
   errno = 0;
-  if (!file_->commit()) Fail();
+  if (save_file_ != nullptr ? !save_file_->commit() : (file_->close(), file_->error() != QFileDevice::NoError)) Fail();
   return !failed_;
 }
 
+// A device or pipe written directly cannot take back what it was given.
 void OutputFile::Discard() {
-  if (to_stdout_ || !file_->isOpen()) return;
-  file_->cancelWriting();
-  file_->commit();
+  if (to_stdout_ || save_file_ == nullptr || !file_->isOpen()) return;
+  save_file_->cancelWriting();
+  save_file_->commit();
 }
 
 }  // namespace zk5

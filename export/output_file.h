@@ -11,7 +11,9 @@ namespace zk5 {
 // An output that appears whole or not at all: text goes to a temporary file
 // beside the target, which replaces the target only once everything has been
 // written, so a failure never destroys an earlier file of the same name. The
-// path "-" means standard output.
+// path "-" means standard output. A target that is there and is no regular
+// file (/dev/null, a named pipe, a terminal) is written directly: replacing
+// it would put a plain file where the device or pipe was.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
@@ -34,7 +36,8 @@ class OutputFile {
 
   bool failed_ = false;
   std::string error_;
-  std::unique_ptr<QSaveFile> file_;
+  std::unique_ptr<QFileDevice> file_;
+  QSaveFile* save_file_ = nullptr;  // file_ when it replaces its target on commit, else nullptr
 };
 
 }  // namespace zk5

@@ -1,6 +1,9 @@
 #include "export/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -39,6 +42,27 @@ TEST(OutputFile, TheTargetIsReplacedWholeOnlyOnCommit) {
     EXPECT_EQ(output.Error(), "");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
   }
+}
+
+// A named pipe given as the output (a pipeline's reader on the other end)
+// is written into and stays a pipe; replacing it with a plain file would
+// leave the reader with nothing and the next writer writing into a file.
+TEST(OutputFile, ANamedPipeIsWrittenIntoAndStaysAPipe) {
+  fixtures::TempDir dir;
+  const std::string path = dir.PathOf("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);  // the pipeline's reader, there first
+  ASSERT_GE(reader, 0);
+  OutputFile output(path);
+  ASSERT_TRUE(output.IsOpen());
+  output.Write("through the pipe\n");
+  EXPECT_TRUE(output.Commit()) << output.Error();
+  char received[64] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 17);
+  ::close(reader);
+  EXPECT_STREQ(received, "through the pipe\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"pipe"});
 }
 
 TEST(OutputFile, AFolderThatDoesNotExistIsSaidWithTheReason) {
