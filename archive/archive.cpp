@@ -1,11 +1,13 @@
 #include "archive/archive.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <set>
 #include <string_view>
+#include <thread>
 
 #include "archive/capture_frames.h"
 #include "archive/kept_frames.h"
@@ -408,9 +410,22 @@ Archive::~Archive() = default;
 
 void Archive::WaitWhenLocked(int milliseconds) { sqlite3_busy_timeout(db_.Handle(), milliseconds); }
 
+// Two programs (or the window's threads) may open a new file at the same
+// moment: the one whose tables come second, or that finds the file locked
+// while the other makes them, looks again until they are there.
+ArchiveError Archive::Setup() {
+  constexpr auto kPause = std::chrono::milliseconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    const ArchiveError error = TrySetup();
+    if (error.problem != ArchiveProblem::kLocked || std::chrono::steady_clock::now() >= give_up) return error;
+    std::this_thread::sleep_for(kPause);
+  }
+}
+
 // A new file gets the tables; any other must carry this program's
 // application id, and the WAL mode is kept up.
-ArchiveError Archive::Setup() {
+ArchiveError Archive::TrySetup() {
   SqliteStatement tables = db_.Prepare("SELECT count(*) FROM sqlite_master");
   const int step = tables.IsPrepared() ? tables.Step() : sqlite3_errcode(db_.Handle());
   if (step != SQLITE_ROW) return ErrorOf(step);

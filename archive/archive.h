@@ -175,6 +175,7 @@ class Archive {
   explicit Archive(SqliteDatabase db) : db_(std::move(db)) {}
 
   ArchiveError Setup();
+  ArchiveError TrySetup();
   ArchiveError ErrorOf(int result) const;
   std::int64_t IdOf(const char* table, const std::string& name);
   ArchiveError ReadTimed(std::int64_t from_ms, std::int64_t to_ms, RecordStore& store);

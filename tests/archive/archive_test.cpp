@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "input/kiss_writer.h"
 #include "input/satnogs_export.h"
@@ -328,6 +330,40 @@ TEST(Archive, CapturesWithoutTimesArePassesOfTheirOwn) {
   RecordStore chosen;
   ASSERT_FALSE(archive->ReadPasses(std::span(passes).subspan(2), chosen));
   EXPECT_EQ(chosen.RecordCount(), 4);
+}
+
+// A new archive that one connection makes while another opens it (the
+// window adding a load while its pass list or a reader looks): both open
+// it, and what the first adds is there.
+TEST(Archive, ANewArchiveOpenedByTwoAtOnceTakesTheFirstsImport) {
+  TempDir dir;
+  const std::string kiss = dir.Write(
+      "pass.kss", GenerateCapture({.housekeeping_frames = 3, .seed = 6, .first_reception_ms = kStart}).file_bytes);
+  for (int round = 0; round < 40; ++round) {
+    const std::string path = dir.PathOf("new" + std::to_string(round) + ".zk5");
+    ArchiveError added;
+    std::atomic<bool> done = false;
+    std::thread maker([&] {
+      ArchiveError error;
+      const std::unique_ptr<Archive> archive = Archive::Open(path, error);
+      ImportCounts counts;
+      added = archive ? archive->AddKissCapture(kiss, "DK0XY", counts) : error;
+      done = true;
+    });
+    while (!done) {
+      ArchiveError error;
+      const std::unique_ptr<Archive> archive = Archive::Open(path, error, ArchiveOpening::kExisting);
+      std::vector<Pass> passes;
+      if (archive) error = archive->Passes(passes);
+    }
+    maker.join();
+    EXPECT_FALSE(added) << round << ": " << ArchiveErrorText(added);
+    std::vector<Pass> after;
+    const std::unique_ptr<Archive> archive = OpenArchive(path);
+    ASSERT_FALSE(archive->Passes(after));
+    ASSERT_EQ(after.size(), 1u) << round;
+    EXPECT_EQ(after[0].frames, 6) << round;
+  }
 }
 
 }  // namespace
