@@ -89,6 +89,7 @@ class ArchiveWindow {
     std::vector<Pass> passes;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
+          passes.clear();  // Passes adds to what the list holds
           ArchiveError error;
           const std::unique_ptr<Archive> archive = Archive::Open(ArchivePath(), error, ArchiveOpening::kExisting);
           return archive && !archive->Passes(passes) && passes.size() >= count;
