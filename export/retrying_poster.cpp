@@ -19,6 +19,8 @@ RetryingPoster::RetryingPoster(const QUrl& url, const QByteArray& content_type, 
       pause_(timing.first_retry_ms, timing.longest_retry_ms) {
   retry_.setSingleShot(true);
   connect(&retry_, &QTimer::timeout, this, &RetryingPoster::PostQueued);
+  // One request is in flight at a time: the manager's answers are its.
+  connect(&network_, &QNetworkAccessManager::finished, this, &RetryingPoster::Answered);
 }
 
 void RetryingPoster::PostQueued() {
@@ -31,8 +33,7 @@ void RetryingPoster::PostFront() {
   request.setHeader(QNetworkRequest::ContentTypeHeader, content_type_);
   request.setTransferTimeout(timing_.answer_timeout_ms);
   in_flight_ = true;
-  QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(queue_.SealFrontBody()));
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { Answered(reply); });
+  network_.post(request, QByteArray::fromStdString(queue_.SealFrontBody()));
 }
 
 void RetryingPoster::Answered(QNetworkReply* reply) {
