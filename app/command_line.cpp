@@ -86,7 +86,7 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
   if (options.passes && !ReadsArchive(parser)) return "--passes goes with --archive and no FILE";
   const bool outputs = parser.isSet("json") || parser.isSet("csv") || parser.isSet("csv-times") ||
                        parser.isSet("tlm") || parser.isSet("influx") || parser.isSet("influx-url") ||
-                       parser.isSet("limits");
+                       parser.isSet("limits") || parser.isSet("alarms");
   if (options.passes && (outputs || options.from_ms || options.to_ms))
     return "--passes writes the pass list alone: give no --from, --to or other output with it";
   options.fetch_satnogs_db = parser.isSet("fetch-satnogs-db");
@@ -95,6 +95,23 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
     return "--fetch-satnogs-db fills the archive and writes nothing else: give no --passes or other output with it";
   if (parser.isSet("archive") && !IsLive(parser) && !ReadsArchive(parser) && outputs)
     return "--archive with FILEs adds them to the archive and writes nothing else: give no output with it";
+  return std::nullopt;
+}
+
+// The alarm log, the solar-cell figures and the derived channels.
+std::optional<QString> ReadAnalysisOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("alarms")) {
+    if (!parser.isSet("limits")) return "--alarms goes with --limits";
+    options.alarms_path = LocalPath(parser.value("alarms"));
+    if (options.alarms_path.empty()) return "--alarms needs a path, or - for standard output";
+  }
+  options.iv_figures = parser.isSet("iv-figures");
+  if (options.iv_figures && !parser.isSet("json")) return "--iv-figures goes with --json";
+  if (parser.isSet("derived")) {
+    if (!parser.isSet("json")) return "--derived goes with --json";
+    options.derived_path = LocalPath(parser.value("derived"));
+    if (options.derived_path.empty()) return "--derived needs a file";
+  }
   return std::nullopt;
 }
 
@@ -124,9 +141,10 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
     if (options.influx_db.isEmpty()) return "--influx-db needs a database name";
   }
   if (parser.isSet("limits")) {
-    if (IsLive(parser)) return "--limits checks the records of FILEs, not a live run";
+    if (IsLive(parser) && !parser.isSet("alarms")) return "--limits checks the records of FILEs, not a live run";
     options.limits_path = LocalPath(parser.value("limits"));
   }
+  if (auto error = ReadAnalysisOptions(parser, options)) return error;
   if (parser.isSet("record")) {
     bool is_number = false;
     options.tlm_record = parser.value("record").toInt(&is_number);
@@ -207,6 +225,16 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption({"limits",
                     "Check every record against the channel limits in <file> (the window's limits.ini lines): "
                     "the channels out of limits are named on standard error, and in --json as \"limits\".",
+                    "file"});
+  parser.addOption({"alarms",
+                    "Write the alarm log of --limits as CSV to <path> (- for standard output): a line each time a "
+                    "channel's alarm changes, after its value has stayed at the new level for the persist of its "
+                    "limits line. Live: each change as it happens, on complete records.",
+                    "path"});
+  parser.addOption(
+      {"iv-figures", "Add each panel's solar-cell figures (Isc, Voc, Pmax, FF) to --json as \"iv_figures\"."});
+  parser.addOption({"derived",
+                    "Add the derived channels of <file> (the window's derived.ini lines) to --json as \"derived\".",
                     "file"});
   parser.addOption({"archive",
                     "The archive <DB>: with FILEs or a live run, add their frames to it; without FILE, decode it.",
