@@ -19,13 +19,13 @@ namespace {
 
 using fixtures::TempDir;
 
-struct Run {
+struct CommandRun {
   int exit_code;
   QByteArray out;
   std::string err;
 };
 
-Run Decode(const QStringList& arguments) {
+CommandRun Decode(const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("LC_ALL", "C");
@@ -78,7 +78,7 @@ TEST(ZabrelDecodeAnalysis, IvFiguresOfEveryPanelAndRecordInJson) {
     SCOPED_TRACE(experiments);
     const Capture capture = WriteCapture(dir, "pass.kss", 6, experiments, 3);
     const QString file = QString::fromStdString(capture.path);
-    const Run run = Decode({"--kiss", "--json", "-", "--iv-figures", file});
+    const CommandRun run = Decode({"--kiss", "--json", "-", "--iv-figures", file});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::vector<QJsonObject> lines = JsonObjects(run.out);
     ASSERT_EQ(lines.size(), 6u);
@@ -116,7 +116,7 @@ TEST(ZabrelDecodeAnalysis, DerivedChannelsInJsonAndTheirFilesBadLinesOnStandardE
     SCOPED_TRACE(experiments);
     const Capture capture = WriteCapture(dir, "pass.kss", 6, experiments, 5);
     const QString file = QString::fromStdString(capture.path);
-    const Run run = Decode({"--kiss", "--json", "-", "--derived", QString::fromStdString(derived), file});
+    const CommandRun run = Decode({"--kiss", "--json", "-", "--derived", QString::fromStdString(derived), file});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("zabrel-decode: " + derived + " ignored line 3: unknown channel {foo}\n"), std::string::npos)
         << run.err;
@@ -170,17 +170,17 @@ TEST(ZabrelDecodeAnalysis, AlarmLogOfAFileRunBesideTheLimitsReport) {
   const std::string limits = dir.Write("limits.ini", "OBC temp = yellow_high 20, red_high 60, persist 2\n");
   const QString file = QString::fromStdString(capture.path);
   const std::string alarms = dir.PathOf("alarms.csv");
-  const Run run = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--alarms",
-                          QString::fromStdString(alarms), "--csv", dir.PathOf("t.csv").c_str(), file});
+  const CommandRun run = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--alarms",
+                                 QString::fromStdString(alarms), "--csv", dir.PathOf("t.csv").c_str(), file});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string expected = ExpectedObcTempLog(capture.expected, false);
   EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 3);
   EXPECT_EQ(fixtures::ReadWholeFile(alarms).toStdString(), expected);
   // The records out of limits are named as without --alarms.
-  const Run without = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--csv", "-", file});
+  const CommandRun without = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--csv", "-", file});
   EXPECT_EQ(run.err, without.err);
 
-  const Run to_stdout = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--alarms", "-", file});
+  const CommandRun to_stdout = Decode({"--kiss", "--limits", QString::fromStdString(limits), "--alarms", "-", file});
   EXPECT_EQ(to_stdout.out.toStdString(), expected);
   EXPECT_FALSE(std::filesystem::exists(dir.PathOf("pass.csv"))) << "the alarm log is an output of its own";
 }
@@ -205,7 +205,9 @@ TEST(ZabrelDecodeAnalysis, LiveAlarmLogTakesEachChangeOnceItsRecordIsComplete) {
     if (line.isEmpty()) continue;
     const QList<QByteArray> fields = line.split(';');
     ASSERT_EQ(fields.size(), 6);
-    if (fields[0] != "record") EXPECT_FALSE(fields[1].isEmpty()) << line.toStdString();
+    if (fields[0] != "record") {
+      EXPECT_FALSE(fields[1].isEmpty()) << line.toStdString();
+    }
     without_times += (fields[0] + ';' + (fields[0] == "record" ? fields[1] : QByteArray()) + ';' + fields[2] + ';' +
                       fields[3] + ';' + fields[4] + ';' + fields[5] + '\n')
                          .toStdString();
@@ -227,7 +229,7 @@ TEST(ZabrelDecodeAnalysis, UsageErrors) {
       {"--kiss-tcp", "127.0.0.1:8001", "--limits", limits},  // limits live only with alarms
   };
   for (const QStringList& arguments : cases) {
-    const Run run = Decode(arguments);
+    const CommandRun run = Decode(arguments);
     EXPECT_EQ(run.exit_code, 2) << arguments.join(' ').toStdString();
     EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.isEmpty());
