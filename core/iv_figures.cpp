@@ -1,6 +1,7 @@
 #include "core/iv_figures.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zk5 {
 namespace {
@@ -26,8 +27,9 @@ const IvPoint& OpenCircuitPoint(const IvCurve& curve) {
   });
 }
 
+// The largest current x voltage, in microwatt.
 double LargestPower(const IvCurve& curve) {
-  double largest = static_cast<double>(curve.points[0].current) * curve.points[0].voltage;
+  double largest = std::numeric_limits<double>::lowest();
   for (const IvPoint& point : curve.points)
     largest = std::max(largest, static_cast<double>(point.current) * static_cast<double>(point.voltage));
   return largest / 1000;

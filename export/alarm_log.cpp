@@ -23,9 +23,16 @@ void ChannelAlarmLog::AppendChanges(int number, const TelemetryRecord& record, s
 
 void WriteAlarmLog(const LimitsTable& limits, const RecordStore& store, std::string_view decimal_separator,
                    OutputFile& output) {
+  constexpr std::size_t kFlushSize = 1 << 16;
   ChannelAlarmLog log(limits, std::string(decimal_separator));
   std::string lines(kAlarmLogHeader);
-  for (int r = 1; r <= store.RecordCount(); ++r) log.AppendChanges(r, store.RecordAt(r), lines);
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    log.AppendChanges(r, store.RecordAt(r), lines);
+    if (lines.size() >= kFlushSize) {
+      output.Write(lines);
+      lines.clear();
+    }
+  }
   output.Write(lines);
 }
 

@@ -185,14 +185,19 @@ TEST(ZabrelDecodeAnalysis, AlarmLogOfAFileRunBesideTheLimitsReport) {
   EXPECT_FALSE(std::filesystem::exists(dir.PathOf("pass.csv"))) << "the alarm log is an output of its own";
 }
 
+// The live run's JSON lines carry the limits, figures and derived values as
+// a file run's do.
 TEST(ZabrelDecodeAnalysis, LiveAlarmLogTakesEachChangeOnceItsRecordIsComplete) {
   TempDir dir;
   const Capture capture = WriteCapture(dir, "pass.kss", 40, 2, 8);
   const std::string limits = dir.Write("limits.ini", "OBC temp = yellow_high 20, red_high 60, persist 2\n");
+  const std::string derived = dir.Write("derived.ini", "bus power [mW] = {bus sys voltage} * {FM340 cur}\n");
   const std::string alarms = dir.PathOf("live-alarms.csv");
+  const QStringList analysis = {"--limits", QString::fromStdString(limits), "--iv-figures", "--derived",
+                                QString::fromStdString(derived)};
   fixtures::LoopbackTnc tnc;
-  fixtures::LiveCommand command({"--kiss-tcp", tnc.Address(), "--limits", QString::fromStdString(limits), "--alarms",
-                                 QString::fromStdString(alarms), "--json", "-"});
+  fixtures::LiveCommand command(
+      QStringList{"--kiss-tcp", tnc.Address(), "--alarms", QString::fromStdString(alarms), "--json", "-"} + analysis);
   ASSERT_TRUE(tnc.WaitForClient());
   tnc.Send(QByteArray::fromStdString(capture.generated.file_bytes));
   ASSERT_TRUE(command.WaitForJsonLines(39)) << command.Err();
@@ -213,6 +218,10 @@ TEST(ZabrelDecodeAnalysis, LiveAlarmLogTakesEachChangeOnceItsRecordIsComplete) {
                          .toStdString();
   }
   EXPECT_EQ(without_times, expected);
+
+  const CommandRun file_run =
+      Decode(QStringList{"--kiss", "--json", "-", QString::fromStdString(capture.path)} + analysis);
+  EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), file_run.out);
 }
 
 TEST(ZabrelDecodeAnalysis, UsageErrors) {
