@@ -139,6 +139,12 @@ TEST(ZabrelDecodeAnalysis, DerivedChannelsInJsonAndTheirFilesBadLinesOnStandardE
     EXPECT_TRUE(run.out.contains(order)) << run.out.left(200).toStdString();
     EXPECT_EQ(Decode({"--kiss", "--json", "-", file}).out, WithoutLastKey(run.out, "derived"));
   }
+  // The sample file is good as it is.
+  const CommandRun sample = Decode({"--kiss", "--json", "-", "--derived", ZK5_SOURCE_DIR "/samples/derived.ini",
+                                    ZK5_SOURCE_DIR "/samples/pass_kiss.kss"});
+  EXPECT_EQ(sample.exit_code, 0);
+  EXPECT_EQ(sample.err.find("ignored"), std::string::npos) << sample.err;
+  EXPECT_EQ(JsonObjects(sample.out).at(0)["derived"].toObject().size(), 4);
 }
 
 // The alarm log worked out here for one channel's values: levels by the
