@@ -82,6 +82,12 @@ LineParts SplitLine(std::string_view line) {
   return parts;
 }
 
+// Text of the line as a message names it: control bytes escaped, cut after
+// `longest` bytes.
+std::string Excerpt(std::string_view text, std::size_t longest = kLongestQuote) {
+  return WithoutControlBytes(text.substr(0, longest)) + (text.size() > longest ? "..." : "");
+}
+
 // muparser's message without its position, which counts in the expression
 // as rewritten; its variables named as the line names them.
 std::string MessageOf(const mu::Parser::exception_type& error,
@@ -117,7 +123,7 @@ class DerivedChannels::Evaluator {
       formula->parser.Eval();
       if (formula->parser.GetNumResults() != 1) return "more than one expression (a \",\" outside a function)";
     } catch (const mu::Parser::exception_type& error) {
-      return "the expression is not understood: " + MessageOf(error, formula->names);
+      return "the expression is not understood: " + Excerpt(MessageOf(error, formula->names), 2 * kLongestQuote);
     }
     formulas_.push_back(std::move(formula));
     derived_.push_back({});
@@ -185,7 +191,7 @@ class DerivedChannels::Evaluator {
       if (close == std::string_view::npos || next_open < close) return "a \"{\" without its \"}\"";
       const std::string_view name = Trimmed(text.substr(brace + 1, close - brace - 1));
       const std::optional<Input> input = InputNamed(name, known);
-      if (!input) return "unknown channel {" + WithoutControlBytes(std::string(name)) + "}";
+      if (!input) return "unknown channel {" + Excerpt(name) + "}";
       const std::string variable = VariableOf(*input);
       if (std::find(formula.inputs.begin(), formula.inputs.end(), *input) == formula.inputs.end()) {
         formula.parser.DefineVar(variable, &SlotOf(*input).value);

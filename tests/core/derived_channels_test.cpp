@@ -132,6 +132,8 @@ TEST(DerivedChannels, BadLinesAreReportedWithTheirNumbersAndLeftOut) {
       {"OBC temp = 1", "\"OBC temp\" is the name of a channel"},
       {"zpxp pmax = 1", "\"zpxp pmax\" is the name of a solar-cell figure"},
       {"later = {later}", "unknown channel {later}"},  // not itself
+      {"a = {\x1b]0;a name longer than sixty bytes, which is cut short in the message}",
+       "unknown channel {\\x1B]0;a name longer than sixty bytes, which is cut short in th...}"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.line);
