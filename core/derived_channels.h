@@ -54,7 +54,8 @@ class DerivedChannels {
   const std::vector<DerivedChannel>& Channels() const { return channels_; }
   bool Empty() const { return channels_.empty(); }
 
-  // The record's values, in the order of Channels().
+  // The record's values, in the order of Channels(). It sets the variables
+  // the parsers read: one thread at a time.
   std::vector<std::optional<double>> ValuesOf(const TelemetryRecord& record);
 
  private:
