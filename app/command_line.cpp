@@ -87,7 +87,7 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
   if (options.passes && !ReadsArchive(parser)) return "--passes goes with --archive and no FILE";
   const bool outputs = parser.isSet("json") || parser.isSet("csv") || parser.isSet("csv-times") ||
                        parser.isSet("tlm") || parser.isSet("influx") || parser.isSet("influx-url") ||
-                       parser.isSet("limits") || parser.isSet("mqtt");
+                       parser.isSet("limits") || parser.isSet("alarms") || parser.isSet("mqtt");
   if (ReadsArchive(parser) && parser.isSet("mqtt"))
     return "--mqtt publishes the frames of FILEs or a live run as they are read: give it no --archive without FILE";
   if (options.passes && (outputs || options.from_ms || options.to_ms))
@@ -98,6 +98,23 @@ std::optional<QString> ReadArchiveOptions(const QCommandLineParser& parser, Opti
     return "--fetch-satnogs-db fills the archive and writes nothing else: give no --passes or other output with it";
   if (parser.isSet("archive") && !IsLive(parser) && !ReadsArchive(parser) && outputs)
     return "--archive with FILEs adds them to the archive and writes nothing else: give no output with it";
+  return std::nullopt;
+}
+
+// The alarm log, the solar-cell figures and the derived channels.
+std::optional<QString> ReadAnalysisOptions(const QCommandLineParser& parser, Options& options) {
+  if (parser.isSet("alarms")) {
+    if (!parser.isSet("limits")) return "--alarms goes with --limits";
+    options.alarms_path = LocalPath(parser.value("alarms"));
+    if (options.alarms_path.empty()) return "--alarms needs a path, or - for standard output";
+  }
+  options.iv_figures = parser.isSet("iv-figures");
+  if (options.iv_figures && !parser.isSet("json")) return "--iv-figures goes with --json";
+  if (parser.isSet("derived")) {
+    if (!parser.isSet("json")) return "--derived goes with --json";
+    options.derived_path = LocalPath(parser.value("derived"));
+    if (options.derived_path.empty()) return "--derived needs a file";
+  }
   return std::nullopt;
 }
 
@@ -134,9 +151,10 @@ std::optional<QString> ReadOutputOptions(const QCommandLineParser& parser, Optio
              "prefix";
   }
   if (parser.isSet("limits")) {
-    if (IsLive(parser)) return "--limits checks the records of FILEs, not a live run";
+    if (IsLive(parser) && !parser.isSet("alarms")) return "--limits checks the records of FILEs, not a live run";
     options.limits_path = LocalPath(parser.value("limits"));
   }
+  if (auto error = ReadAnalysisOptions(parser, options)) return error;
   if (parser.isSet("record")) {
     bool is_number = false;
     options.tlm_record = parser.value("record").toInt(&is_number);
@@ -223,6 +241,16 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption({"limits",
                     "Check every record against the channel limits in <file> (the window's limits.ini lines): "
                     "the channels out of limits are named on standard error, and in --json as \"limits\".",
+                    "file"});
+  parser.addOption({"alarms",
+                    "Write the alarm log of --limits as CSV to <path> (- for standard output): a line each time a "
+                    "channel's alarm changes, after its value has stayed at the new level for the persist of its "
+                    "limits line. Live: each change as it happens, on complete records.",
+                    "path"});
+  parser.addOption(
+      {"iv-figures", "Add each panel's solar-cell figures (Isc, Voc, Pmax, FF) to --json as \"iv_figures\"."});
+  parser.addOption({"derived",
+                    "Add the derived channels of <file> (the window's derived.ini lines) to --json as \"derived\".",
                     "file"});
   parser.addOption({"archive",
                     "The archive <DB>: with FILEs or a live run, add their frames to it; without FILE, decode it.",

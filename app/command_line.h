@@ -46,9 +46,12 @@ struct Options {
   std::string influx_path;  // InfluxDB line protocol; empty when not asked for
   QUrl influx_url;          // the InfluxDB server the lines are posted to; empty: none
   QString influx_db = "zabrelk5";
-  std::string mqtt_url;     // the MQTT broker records and frames are published to; empty: none
-  bool forward = false;     // live: forward every frame to the SIDS server of conf.ini
-  std::string limits_path;  // empty: no limits checked
+  std::string mqtt_url;      // the MQTT broker records and frames are published to; empty: none
+  bool forward = false;      // live: forward every frame to the SIDS server of conf.ini
+  std::string limits_path;   // empty: no limits checked
+  std::string alarms_path;   // the alarm log of --limits; empty: none
+  bool iv_figures = false;   // the solar-cell figures in --json
+  std::string derived_path;  // derived channels in --json; empty: none
 };
 
 // The options, their help texts and the description --help shows.

@@ -12,7 +12,9 @@
 #include "app/stop_signals.h"
 #include "app/store_outputs.h"
 #include "archive/live_archiving.h"
+#include "export/live_alarm_log.h"
 #include "export/live_json_lines.h"
+#include "export/number_format.h"
 #include "export/sids_forwarder.h"
 #include "input/live_decoding.h"
 #include "settings/archive_station_setting.h"
@@ -77,6 +79,7 @@ struct LiveStreams {
   RunArchiving* archiving = nullptr;
   MqttPublisher* mqtt = nullptr;
   LiveMqttRecords* mqtt_records = nullptr;
+  LiveAlarmLog* alarms = nullptr;
 };
 
 // Hears of every accepted frame: counts it, forwards it, lets the streams
@@ -96,6 +99,7 @@ class LiveListener : public QuietLoadListener {
     if (streams_.mqtt_records != nullptr) streams_.mqtt_records->FrameArriving(kind, store_);
     if (streams_.json != nullptr) streams_.json->FrameArriving(kind, store_);
     if (streams_.influx != nullptr) streams_.influx->FrameArriving(kind, store_);
+    if (streams_.alarms != nullptr) streams_.alarms->FrameArriving(kind, store_);
     idle_.start();
   }
 
@@ -138,11 +142,16 @@ class LiveRun {
  public:
   static constexpr std::chrono::milliseconds kLastAnswerWait{3000};
 
-  explicit LiveRun(const Options& options)
+  LiveRun(const Options& options, AnalysisFiles& files)
       : options_(options),
         json_(options.json_path.empty() ? nullptr
                                         : std::make_unique<LiveJsonLines>(
-                                              options.json_path, [](const std::string& text) { PrintMessage(text); })),
+                                              options.json_path, [](const std::string& text) { PrintMessage(text); },
+                                              files.JsonAdditionsFor(options))),
+        alarms_(options.alarms_path.empty()
+                    ? nullptr
+                    : std::make_unique<LiveAlarmLog>(options.alarms_path, *files.limits, LocaleDecimalSeparator(),
+                                                     [](const std::string& text) { PrintMessage(text); })),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),
@@ -151,7 +160,8 @@ class LiveRun {
         mqtt_(StartMqttPublisher(options)),
         mqtt_records_(mqtt_ ? std::make_unique<LiveMqttRecords>(*mqtt_) : nullptr),
         listener_(store_,
-                  {json_.get(), influx_.get(), forwarder_.get(), archiving_.get(), mqtt_.get(), mqtt_records_.get()},
+                  {json_.get(), influx_.get(), forwarder_.get(), archiving_.get(), mqtt_.get(), mqtt_records_.get(),
+                   alarms_.get()},
                   idle_),
         decoding_(store_, listener_),
         link_(*options.tnc) {}
@@ -166,6 +176,10 @@ class LiveRun {
     }
     if (json_ && !json_->IsOpen()) {
       PrintMessage(options_.json_path + " could not be written");
+      return false;
+    }
+    if (alarms_ && !alarms_->IsOpen()) {
+      PrintMessage(options_.alarms_path + " could not be written");
       return false;
     }
     if (const std::optional<std::string> problem = influx_ ? LiveInfluxProblem(*influx_) : std::nullopt) {
@@ -211,6 +225,7 @@ class LiveRun {
     idle_.stop();
     WriteLatestRecord();
     if (json_) json_->Finish(store_);
+    if (alarms_) alarms_->Finish(store_);
     const bool influx_written = !influx_ || influx_->Finish();
     const bool forwarding_kept = !forwarder_ || FinishForwarding();
     const bool archived = !archiving_ || archiving_->Finish();
@@ -250,6 +265,10 @@ class LiveRun {
       PrintMessage(options_.json_path + " could not be written");
       written = false;
     }
+    if (alarms_ && alarms_->Failed()) {
+      PrintMessage(options_.alarms_path + " could not be written");
+      written = false;
+    }
     if (const LiveRecording* recording = decoding_.Recording()) {
       for (const std::string& note : RecordingEndNotes(*recording)) PrintMessage(note);
       if (recording->FramesLeftOutOfFile() > 0) written = false;
@@ -274,6 +293,7 @@ class LiveRun {
   RecordStore store_;
   QTimer idle_;
   std::unique_ptr<LiveJsonLines> json_;
+  std::unique_ptr<LiveAlarmLog> alarms_;
   std::unique_ptr<LiveInflux> influx_;
   SidsForwarderProblem forwarding_problem_;
   std::unique_ptr<SidsForwarder> forwarder_;
@@ -287,8 +307,8 @@ class LiveRun {
 
 }  // namespace
 
-int RunLive(const Options& options) {
-  LiveRun run(options);
+int RunLive(const Options& options, AnalysisFiles& files) {
+  LiveRun run(options, files);
   if (!run.OpenStreams()) return kExitFailure;
   run.Start();
   QCoreApplication::exec();

@@ -1,7 +1,7 @@
 #include "app/store_outputs.h"
 
+#include "export/alarm_log.h"
 #include "export/csv_table.h"
-#include "export/json_lines.h"
 #include "export/number_format.h"
 #include "export/output_file.h"
 #include "export/tlm_report.h"
@@ -20,8 +20,12 @@ bool WriteOutput(const std::string& path, Write&& write) {
 
 }  // namespace
 
-bool WriteJsonOutput(const std::string& path, const RecordStore& store, const LimitsTable* limits) {
-  return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out, limits); });
+bool WriteJsonOutput(const std::string& path, const RecordStore& store, const JsonAdditions& additions) {
+  return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out, additions); });
+}
+
+bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, const RecordStore& store) {
+  return WriteOutput(path, [&](OutputFile& out) { WriteAlarmLog(limits, store, LocaleDecimalSeparator(), out); });
 }
 
 void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store) {

@@ -5,13 +5,16 @@
 #include "app/command_line.h"
 #include "core/channel_limits.h"
 #include "core/record_store.h"
+#include "export/json_lines.h"
 
 namespace zk5 {
 
 // The outputs written from a whole store once decoding is over. Each returns
 // false, after saying so, when its output could not be written.
-// With limits, each JSON line names the record's channels out of limits.
-bool WriteJsonOutput(const std::string& path, const RecordStore& store, const LimitsTable* limits = nullptr);
+// The JSON lines hold what `additions` asks for besides the records.
+bool WriteJsonOutput(const std::string& path, const RecordStore& store, const JsonAdditions& additions = {});
+// The alarm log of the limits over the store's records.
+bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, const RecordStore& store);
 // The CSV tables (with and without times) and the TLM report, where the
 // options ask for them. The
 // report's record must be in the store.

@@ -1,12 +1,14 @@
 // zabrel-decode: the decoder without its window, for ground-station pipelines.
 //
 //   zabrel-decode (--kiss | --text | --satnogs) [--json PATH] [--csv PATH]
-//                 [--csv-times PATH] [--tlm PATH --record N] [--limits FILE]
+//                 [--csv-times PATH] [--tlm PATH --record N] [--limits FILE [--alarms PATH]]
+//                 [--iv-figures] [--derived FILE]
 //                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--mqtt URL] FILE...
 //   zabrel-decode (--kiss-tcp HOST:PORT | --kiss-serial DEVICE[:BAUD])
 //                 [--record-to PATH] [--duration SECONDS] [--idle-flush SECONDS] [--forward]
 //                 [--json PATH] [--csv PATH] [--csv-times PATH] [--tlm PATH --record N]
 //                 [--influx PATH] [--influx-url URL [--influx-db NAME]] [--archive DB] [--mqtt URL]
+//                 [--limits FILE --alarms PATH] [--iv-figures] [--derived FILE]
 //   zabrel-decode --archive DB (--kiss | --text | --satnogs) FILE...
 //   zabrel-decode --archive DB [--from TIME] [--to TIME] [outputs as above] | --passes
 //   zabrel-decode --archive DB --fetch-satnogs-db [--from TIME] [--to TIME]
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/analysis_files.h"
 #include "app/archive_command.h"
 #include "app/command_line.h"
 #include "app/influx_output.h"
@@ -69,17 +72,18 @@ std::string CaptureSourceName(CaptureKind kind) {
 
 // `source_name` tags the InfluxDB lines.
 bool WriteOutputs(const Options& options, const RecordStore& store, const ExportSource& source,
-                  const std::string& source_name, const LimitsTable* limits) {
+                  const std::string& source_name, AnalysisFiles& files) {
   if (options.json_path.empty() && options.csv_path.empty() && options.csv_times_path.empty() &&
       options.tlm_path.empty() && options.influx_path.empty() && options.influx_url.isEmpty() &&
-      options.mqtt_url.empty()) {
+      options.mqtt_url.empty() && options.alarms_path.empty()) {
     const ExportOutcome outcome = ExportCsvTable(source, ChannelTableNames(), store, LocaleDecimalSeparator());
     PrintMessage(outcome.StatusText());
     return outcome.written;
   }
   bool written = true;
-  if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store, limits);
+  if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store, files.JsonAdditionsFor(options));
   written &= WriteTableAndReport(options, store);
+  if (!options.alarms_path.empty()) written &= WriteAlarmOutput(options.alarms_path, *files.limits, store);
   if (!options.influx_path.empty() || !options.influx_url.isEmpty())
     written &= WriteInfluxOutputs(options, store, InfluxTagsOf(source_name));
   return written;
@@ -98,39 +102,18 @@ std::string Summary(const Options& options, const RecordStore& store, const Coun
   return summary;
 }
 
-// The limits of --limits, its malformed lines named on standard error and
-// left out; nullopt when the file cannot be read.
-std::optional<LimitsTable> ReadLimits(const std::string& path) {
-  std::optional<LimitsTable> limits = ReadLimitsFile(path);
-  if (limits) {
-    for (const std::string& problem : limits->problems) PrintMessage(path + " ignored " + problem);
-  }
-  return limits;
-}
-
 // The output option that names one of the inputs read (the FILEs, the
 // archive), which it would replace; nullopt when none does.
 std::optional<QString> OutputReplacingAnInput(const Options& options, const std::vector<std::string>& inputs,
                                               const char* inputs_name = "one of the FILEs read") {
-  for (const auto& [name, path] : {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
-                                   std::pair{"csv-times", &options.csv_times_path}, std::pair{"tlm", &options.tlm_path},
-                                   std::pair{"influx", &options.influx_path}}) {
+  for (const auto& [name, path] :
+       {std::pair{"json", &options.json_path}, std::pair{"csv", &options.csv_path},
+        std::pair{"csv-times", &options.csv_times_path}, std::pair{"tlm", &options.tlm_path},
+        std::pair{"influx", &options.influx_path}, std::pair{"alarms", &options.alarms_path}}) {
     if (!path->empty() && *path != "-" && IsOneOf(*path, inputs))
       return QString("--%1 %2 is %3: it would be replaced").arg(name, QString::fromStdString(*path), inputs_name);
   }
   return std::nullopt;
-}
-
-// The limits of --limits, read before anything else: nullopt in `limits`
-// when none are asked for; false when they cannot be read.
-bool ReadAskedLimits(const Options& options, std::optional<LimitsTable>& limits) {
-  if (options.limits_path.empty()) return true;
-  limits = ReadLimits(options.limits_path);
-  return limits.has_value();
-}
-
-int LimitsUsageError(const QCommandLineParser& parser, const Options& options) {
-  return UsageError(parser, QString::fromStdString("--limits " + options.limits_path + " could not be read"));
 }
 
 int TlmRecordUsageError(const QCommandLineParser& parser, const Options& options, const RecordStore& store,
@@ -145,8 +128,8 @@ int TlmRecordUsageError(const QCommandLineParser& parser, const Options& options
 int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
   if (const std::optional<QString> problem = OutputReplacingAnInput(options, {options.archive_path}, "the archive"))
     return UsageError(parser, *problem);
-  std::optional<LimitsTable> limits;
-  if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
+  AnalysisFiles files;
+  if (const std::optional<QString> problem = ReadAnalysisFiles(options, files)) return UsageError(parser, *problem);
   const std::unique_ptr<Archive> archive = OpenArchive(options.archive_path, ArchiveOpening::kExisting);
   if (!archive) return kExitFailure;
   if (options.passes) return WritePassList(*archive, options.archive_path);
@@ -161,11 +144,10 @@ int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
   }
   if (!options.tlm_path.empty() && !store.HasRecord(options.tlm_record))
     return TlmRecordUsageError(parser, options, store, "the archive holds");
-  const int status = WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive",
-                                  limits ? &*limits : nullptr)
+  const int status = WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive", files)
                          ? kExitOk
                          : kExitFailure;
-  if (limits) ReportOutOfLimits(*limits, store);
+  if (files.limits) ReportOutOfLimits(*files.limits, store);
   PrintMessage(std::to_string(store.RecordCount()) + " records from the archive " + options.archive_path);
   return status;
 }
@@ -173,8 +155,8 @@ int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
 int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
   if (const std::optional<QString> problem = OutputReplacingAnInput(options, options.files))
     return UsageError(parser, *problem);
-  std::optional<LimitsTable> limits;
-  if (!ReadAskedLimits(options, limits)) return LimitsUsageError(parser, options);
+  AnalysisFiles files;
+  if (const std::optional<QString> problem = ReadAnalysisFiles(options, files)) return UsageError(parser, *problem);
   const std::unique_ptr<MqttPublisher> mqtt = StartMqttPublisher(options);
   std::optional<MqttFilePublishing> mqtt_publishing;
   if (mqtt) mqtt_publishing.emplace(*mqtt);
@@ -194,14 +176,14 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     PrintMessage("no FILE could be read: nothing written");
     status = kExitFailure;
   } else if (!WriteOutputs(options, store, {session.InputPath(), session.BatchFiles()}, CaptureSourceName(options.kind),
-                           limits ? &*limits : nullptr)) {
+                           files)) {
     status = kExitFailure;
   }
   if (mqtt) {
-    mqtt_publishing->PublishRecords(store, limits ? &*limits : nullptr);
+    mqtt_publishing->PublishRecords(store, files.limits ? &*files.limits : nullptr);
     if (!FinishMqttPublishing(*mqtt)) status = kExitFailure;
   }
-  if (limits) ReportOutOfLimits(*limits, store);
+  if (files.limits) ReportOutOfLimits(*files.limits, store);
   PrintMessage(Summary(options, store, listener, outcome));
   return status;
 }
@@ -234,7 +216,11 @@ int main(int argc, char* argv[]) {
   Options options;
   if (const auto error = ReadOptions(parser, options)) return UsageError(parser, *error);
   if (!options.describe.empty()) return Describe(options.describe);
-  if (options.tnc) return RunLive(options);
+  if (options.tnc) {
+    AnalysisFiles files;
+    if (const std::optional<QString> problem = ReadAnalysisFiles(options, files)) return UsageError(parser, *problem);
+    return RunLive(options, files);
+  }
   if (!options.archive_path.empty()) {
     if (options.fetch_satnogs_db) return FetchIntoArchive(options);
     return options.files.empty() ? DecodeArchive(parser, options) : AddFilesToArchive(options);

@@ -1,35 +1,16 @@
 #include "core/channel_limits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include "core/quoted_text.h"
+#include "core/user_lines.h"
 
 namespace zk5 {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-std::optional<int> ChannelNamed(std::string_view name) {
-  for (const Channel& channel : ChannelTable) {
-    if (SameIgnoringCase(channel.name, name)) return channel.index;
-  }
-  return std::nullopt;
-}
 
 // The bound words, each with the member it sets.
 constexpr std::array<std::pair<std::string_view, std::optional<double> ChannelLimits::*>, 4> kBounds{{
@@ -47,14 +28,29 @@ std::optional<double> NumberOf(std::string_view text) {
   return value;
 }
 
-// Sets one "word number" bound; the problem, or empty.
-std::string SetBound(std::string_view bound, ChannelLimits& limits) {
+constexpr std::string_view kPersistWord = "persist";
+
+// Sets "persist N" once; the problem, or empty.
+std::string SetPersist(std::string_view number, bool& given, ChannelLimits& limits) {
+  if (given) return std::string(kPersistWord) + " is given twice";
+  int records = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), records);
+  if (error != std::errc() || end != number.data() + number.size() || records < 1)
+    return std::string(kPersistWord) + " needs a whole number from 1, not " + QuotedText(number);
+  limits.persist = records;
+  given = true;
+  return {};
+}
+
+// Sets one "word number" bound, or the persist; the problem, or empty.
+std::string SetBound(std::string_view bound, bool& persist_given, ChannelLimits& limits) {
   bound = Trimmed(bound);
   const std::size_t blank = bound.find_first_of(" \t");
   if (blank == std::string_view::npos) return QuotedText(bound) + " is not a word and a number";
   const std::string_view word = bound.substr(0, blank);
+  if (SameNameIgnoringCase(word, kPersistWord)) return SetPersist(Trimmed(bound.substr(blank)), persist_given, limits);
   const auto known = std::find_if(kBounds.begin(), kBounds.end(),
-                                  [word](const auto& entry) { return SameIgnoringCase(entry.first, word); });
+                                  [word](const auto& entry) { return SameNameIgnoringCase(entry.first, word); });
   if (known == kBounds.end()) return "unknown bound " + QuotedText(word);
   const std::optional<double> value = NumberOf(Trimmed(bound.substr(blank)));
   if (!value) return QuotedText(Trimmed(bound.substr(blank))) + " is not a number";
@@ -92,10 +88,11 @@ LimitsLineResult ParseLimitsLine(std::string_view line) {
   const std::optional<int> channel = ChannelNamed(name);
   if (!channel) return Malformed("no channel is named " + QuotedText(name));
   ChannelLimits limits;
+  bool persist_given = false;
   std::string_view bounds = line.substr(equals + 1);
   while (!Trimmed(bounds).empty()) {
     const std::size_t comma = bounds.find(',');
-    std::string problem = SetBound(bounds.substr(0, comma), limits);
+    std::string problem = SetBound(bounds.substr(0, comma), persist_given, limits);
     if (!problem.empty()) return Malformed(std::move(problem));
     bounds = comma == std::string_view::npos ? std::string_view() : bounds.substr(comma + 1);
   }
@@ -110,16 +107,11 @@ bool LimitsTable::Any() const {
 
 LimitsTable ParseLimitsText(std::string_view text) {
   LimitsTable table;
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++number;
+  ForEachLine(text, [&table](int number, std::string_view line) {
     const LimitsLineResult result = ParseLimitsLine(line);
     if (!result.problem.empty()) table.problems.push_back("line " + std::to_string(number) + ": " + result.problem);
     if (result.line) table.channels[static_cast<std::size_t>(result.line->channel)] = result.line->limits;
-  }
+  });
   return table;
 }
 

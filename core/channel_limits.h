@@ -6,7 +6,7 @@
 //
 //   # power
 //   bus sys voltage = red_low 3.0, yellow_low 3.3, yellow_high 4.3, red_high 4.5
-//   OBC temp = yellow_high 45, red_high 60
+//   OBC temp = yellow_high 45, red_high 60, persist 3
 //
 // Every bound is optional. A value below red_low or above red_high is red,
 // else one below yellow_low or above yellow_high is yellow; a value on a
@@ -15,6 +15,10 @@
 // one, a bound given twice, no bound, or bounds out of order (red_low <=
 // yellow_low <= yellow_high <= red_high, where given) is reported and left
 // out. A later line for the same channel replaces the earlier one.
+//
+// "persist N" (a whole number from 1, 1 when not given) is how many records
+// in a row a value must stay at a level before the channel's alarm takes it
+// (core/alarm_tracker.h); it is no bound, and a line needs a bound besides.
 
 #include <array>
 #include <optional>
@@ -34,6 +38,7 @@ struct ChannelLimits {
   std::optional<double> yellow_low;
   std::optional<double> yellow_high;
   std::optional<double> red_high;
+  int persist = 1;  // records in a row at a level before the alarm takes it
 
   bool Any() const { return red_low || yellow_low || yellow_high || red_high; }
   LimitLevel LevelOf(double value) const;

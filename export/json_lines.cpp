@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/iv_figures.h"
+
 namespace zk5 {
 namespace {
 
@@ -38,9 +40,50 @@ void AppendLimits(const LimitsTable& limits, const TelemetryRecord& record, std:
   out += ']';
 }
 
+void AppendOptionalNumber(const std::optional<double>& value, std::string& out) {
+  if (value) {
+    AppendNumber(*value, out);
+  } else {
+    out += "null";
+  }
+}
+
+// Panel names and figure keys need no escaping.
+void AppendIvFigures(const TelemetryRecord& record, std::string& out) {
+  const std::array<IvFigures, kIvCurveCount> figures = FiguresOf(record);
+  out += ",\"iv_figures\":{";
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    out += k > 0 ? ",\"" : "\"";
+    out += kIvPanelNames[k];
+    out += "\":{";
+    for (std::size_t f = 0; f < kIvFigureKinds.size(); ++f) {
+      out += f > 0 ? ",\"" : "\"";
+      out += kIvFigureKinds[f].json_key;
+      out += "\":";
+      AppendOptionalNumber(figures[k].Of(kIvFigureKinds[f].figure), out);
+    }
+    out += '}';
+  }
+  out += '}';
+}
+
+// Derived channels' names hold nothing to escape (core/derived_channels.h).
+void AppendDerived(DerivedChannels& derived, const TelemetryRecord& record, std::string& out) {
+  const std::vector<std::optional<double>> values = derived.ValuesOf(record);
+  out += ",\"derived\":{";
+  for (std::size_t d = 0; d < values.size(); ++d) {
+    out += d > 0 ? ",\"" : "\"";
+    out += derived.Channels()[d].name;
+    out += "\":";
+    AppendOptionalNumber(values[d], out);
+  }
+  out += '}';
+}
+
 }  // namespace
 
-void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out, const LimitsTable* limits) {
+void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out,
+                      const JsonAdditions& additions) {
   out += "{\"record\":";
   out += std::to_string(record_number);
   out += ",\"time\":";
@@ -63,15 +106,17 @@ void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::str
     out += ']';
   }
   out += ']';
-  if (limits != nullptr) AppendLimits(*limits, record, out);
+  if (additions.limits != nullptr) AppendLimits(*additions.limits, record, out);
+  if (additions.iv_figures) AppendIvFigures(record, out);
+  if (additions.derived != nullptr) AppendDerived(*additions.derived, record, out);
   out += "}\n";
 }
 
-void WriteJsonLines(const RecordStore& store, OutputFile& output, const LimitsTable* limits) {
+void WriteJsonLines(const RecordStore& store, OutputFile& output, const JsonAdditions& additions) {
   constexpr std::size_t kFlushSize = 1 << 16;
   std::string chunk;
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    AppendJsonRecord(r, store.RecordAt(r), chunk, limits);
+    AppendJsonRecord(r, store.RecordAt(r), chunk, additions);
     if (chunk.size() >= kFlushSize) {
       output.Write(chunk);
       chunk.clear();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/channel_limits.h"
+#include "core/derived_channels.h"
 #include "core/record_store.h"
 #include "export/output_file.h"
 
@@ -16,13 +17,25 @@ namespace zk5 {
 // ZmYp. Every number is written in its shortest form that reads back as the
 // same double.
 //
-// Given limits, the object ends with the record's channels out of limits:
+// Given limits, the object then names the record's channels out of limits:
 //   ,"limits":[{"channel":3,"name":"bus sys voltage","level":"red"},...]
-// (an empty list when none is); without, there is no "limits" key.
+// (an empty list when none is); with the solar-cell figures, each panel's
+// (core/iv_figures.h), a figure that does not exist null:
+//   ,"iv_figures":{"ZpXp":{"isc":i,"voc":v,"pmax":p,"ff":f},...4}
+// and with derived channels their values in their file's order, a missing
+// value null:
+//   ,"derived":{"bus power":b,...}
+// Without them there are no such keys.
+struct JsonAdditions {
+  const LimitsTable* limits = nullptr;
+  bool iv_figures = false;
+  DerivedChannels* derived = nullptr;  // evaluating them sets their variables
+};
+
 void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::string& out,
-                      const LimitsTable* limits = nullptr);
+                      const JsonAdditions& additions = {});
 
 // Every record of the store, in store order, one line each.
-void WriteJsonLines(const RecordStore& store, OutputFile& output, const LimitsTable* limits = nullptr);
+void WriteJsonLines(const RecordStore& store, OutputFile& output, const JsonAdditions& additions = {});
 
 }  // namespace zk5

@@ -7,6 +7,8 @@
 #include "core/frame_kind.h"
 #include "core/record_store.h"
 #include "export/due_records.h"
+#include "export/json_lines.h"
+#include "export/whole_lines_file.h"
 
 namespace zk5 {
 
@@ -29,13 +31,11 @@ class LiveJsonLines {
   // Told when writing fails (with the reason) and when it works again.
   using Notice = std::function<void(const std::string& text)>;
 
-  // "-" is standard output; a file is created, or emptied, at once.
-  explicit LiveJsonLines(const std::string& path, Notice notice = {});
-  ~LiveJsonLines();
-  LiveJsonLines(const LiveJsonLines&) = delete;
-  LiveJsonLines& operator=(const LiveJsonLines&) = delete;
+  // "-" is standard output; a file is created, or emptied, at once. The
+  // lines hold what `additions` asks for besides the records.
+  explicit LiveJsonLines(const std::string& path, Notice notice = {}, const JsonAdditions& additions = {});
 
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // True while records are due that could not be written.
   bool Failed() const { return failing_; }
 
@@ -56,9 +56,8 @@ class LiveJsonLines {
 
   std::string path_;
   Notice notice_;
-  int descriptor_ = -1;
-  bool owns_descriptor_ = false;
-  long long whole_size_ = 0;  // the file's bytes up to its last whole line
+  JsonAdditions additions_;
+  WholeLinesFile file_;
   DueRecords due_;
   bool failing_ = false;
   std::chrono::steady_clock::time_point last_failure_;

@@ -155,7 +155,7 @@ std::string FrameJson(std::span<const std::uint8_t> ax25, std::int64_t received_
 
 std::string RecordJson(int record_number, const TelemetryRecord& record, const LimitsTable* limits) {
   std::string json;
-  AppendJsonRecord(record_number, record, json, limits);
+  AppendJsonRecord(record_number, record, json, {.limits = limits});
   json.pop_back();  // the line feed
   return json;
 }

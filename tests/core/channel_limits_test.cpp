@@ -57,12 +57,32 @@ TEST(ChannelLimits, SkippedAndBadLinesAreToldApart) {
       {"bus sys voltage = red_low 3, red_low 2", "red_low is given twice"},
       {"bus sys voltage = red_low 3.5, yellow_low 3.3", "bounds out of order"},
       {"bus sys voltage = yellow_high 4, red_low 4.1", "bounds out of order"},
+      {"OBC temp = persist 3", "no bound"},
+      {"OBC temp = red_high 60, persist 0", "persist needs a whole number from 1, not \"0\""},
+      {"OBC temp = red_high 60, persist 2.5", "persist needs a whole number from 1, not \"2.5\""},
+      {"OBC temp = red_high 60, persist x", "persist needs a whole number from 1, not \"x\""},
+      {"OBC temp = red_high 60, persist 2, persist 3", "persist is given twice"},
   };
   for (const auto& [text, problem] : cases) {
     SCOPED_TRACE(text);
     const LimitsLineResult result = ParseLimitsLine(text);
     EXPECT_FALSE(result.line.has_value());
     EXPECT_EQ(result.problem, problem);
+  }
+}
+
+TEST(ChannelLimits, PersistIsOneUnlessTheLineGivesIt) {
+  const std::pair<const char*, int> cases[] = {
+      {"OBC temp = yellow_high 45, red_high 60", 1},
+      {"OBC temp = yellow_high 45, red_high 60, persist 3", 3},
+      {"OBC temp = PERSIST 12 ,red_high 60", 12},
+  };
+  for (const auto& [text, persist] : cases) {
+    SCOPED_TRACE(text);
+    const LimitsLineResult result = ParseLimitsLine(text);
+    ASSERT_TRUE(result.line.has_value()) << result.problem;
+    EXPECT_EQ(result.line->limits.persist, persist);
+    EXPECT_EQ(result.line->limits.red_high, 60);
   }
 }
 

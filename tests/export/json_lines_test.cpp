@@ -70,5 +70,33 @@ TEST(AppendJsonRecord, TimeIsIsoUtcWithMillisecondsOrNull) {
   }
 }
 
+// The solar-cell figures and derived channels come after the record's own
+// keys, and only when asked for; without them the line is as before.
+TEST(AppendJsonRecord, FiguresAndDerivedValuesWhenAskedFor) {
+  TelemetryRecord record;
+  record.values[3] = 4.5;
+  record.curves[1].points = {{{1000, 0}, {800, 300}, {0, 500}}};  // ZpXm: Isc 1000, Voc 500, Pmax 240, FF 0.48
+  record.curves[2].points = {{{0, 0}, {500, 250}}};               // ZmYm: Isc 0, Voc 0, Pmax 125, no FF
+  std::vector<std::string> problems;
+  DerivedChannels derived = DerivedChannels::Parse("double [V] = 2 * {bus sys voltage}\nnone = 1 / 0\n", problems);
+
+  std::string plain;
+  AppendJsonRecord(1, record, plain);
+  std::string line;
+  AppendJsonRecord(1, record, line, {.iv_figures = true, .derived = &derived});
+  const std::string nulls = R"({"isc":null,"voc":null,"pmax":null,"ff":null})";
+  EXPECT_EQ(line, plain.substr(0, plain.size() - 2) + R"(,"iv_figures":{"ZpXp":)" + nulls +
+                      R"(,"ZpXm":{"isc":1000,"voc":500,"pmax":240,"ff":0.48},)" +
+                      R"("ZmYm":{"isc":0,"voc":0,"pmax":125,"ff":null},"ZmYp":)" + nulls +
+                      R"(},"derived":{"double":9,"none":null}})" + "\n");
+
+  const LimitsTable limits = ParseLimitsText("bus sys voltage = red_high 4\n");
+  std::string with_limits;
+  AppendJsonRecord(1, record, with_limits, {.limits = &limits, .derived = &derived});
+  EXPECT_NE(with_limits.find(R"(,"limits":[{"channel":3,"name":"bus sys voltage","level":"red"}],"derived":{)"),
+            std::string::npos)
+      << with_limits;
+}
+
 }  // namespace
 }  // namespace zk5
