@@ -9,6 +9,7 @@
 
 #include "core/iv_figures.h"
 #include "export/number_format.h"
+#include "tests/app/command_run.h"
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
@@ -17,23 +18,10 @@
 namespace zk5 {
 namespace {
 
+using fixtures::CommandRun;
 using fixtures::TempDir;
 
-struct CommandRun {
-  int exit_code;
-  QByteArray out;
-  std::string err;
-};
-
-CommandRun Decode(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", "C");
-  process.setProcessEnvironment(environment);
-  process.start(ZABREL_DECODE, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError().toStdString()};
-}
+CommandRun Decode(const QStringList& arguments) { return fixtures::RunCommand(arguments); }
 
 // A KISS capture of `records` records, each with `experiments` experiment
 // frames, and the records a decoder makes of it.

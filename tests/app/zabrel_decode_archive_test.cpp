@@ -13,6 +13,7 @@
 
 #include "archive/archive.h"
 #include "input/satnogs_db_fetch.h"
+#include "tests/app/command_run.h"
 #include "tests/app/live_command_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
@@ -22,32 +23,15 @@
 namespace zk5 {
 namespace {
 
+using fixtures::CommandRun;
 using fixtures::TempDir;
 
 constexpr std::int64_t kFirstReception = 1'797'000'000'000;  // 2026-12-13T...
 
-struct CommandRun {
-  int exit_code;
-  QByteArray out;
-  std::string err;
-};
-
-QProcessEnvironment CommandEnvironment() {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", "C");
-  return environment;
-}
-
-// The run of zabrel-decode; the test's event loop goes on meanwhile, so a
-// peer the test plays itself answers.
+// The run of zabrel-decode (or of `program`), in the C locale.
 CommandRun Decode(const QStringList& arguments, const QString& program = ZABREL_DECODE,
-                  const QProcessEnvironment& environment = CommandEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120'000));
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-          process.readAllStandardError().toStdString()};
+                  const QProcessEnvironment& environment = fixtures::EnvironmentWithLocale()) {
+  return fixtures::RunCommand(arguments, program, environment);
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -341,7 +325,7 @@ TEST(ArchiveCommand, FetchesTheSatnogsDbsFramesIntoTheArchive) {
   const QString program = fixtures::ProgramWithConfIni(
       dir.PathOf("bin"), "NORAD_ID = 99999\nSATNOGS_DB_URL = " + server.Url().toStdString() + "\n");
   const QString db = QString::fromStdString(dir.PathOf("station.zk5"));
-  QProcessEnvironment environment = CommandEnvironment();
+  QProcessEnvironment environment = fixtures::EnvironmentWithLocale();
   environment.insert("ZABRELK5_SATNOGS_DB_TOKEN", kDbToken);
 
   server.SetFaults(

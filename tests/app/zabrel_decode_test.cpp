@@ -14,6 +14,7 @@
 #include "export/csv_table.h"
 #include "export/tlm_report.h"
 #include "input/kiss_writer.h"
+#include "tests/app/command_run.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/input/record_comparison.h"
 #include "tools/capture_generator.h"
@@ -29,27 +30,20 @@ struct CommandResult {
   QString err;
 };
 
-QProcessEnvironment EnvironmentWithLocale(const QString& locale) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", locale);
-  return environment;
-}
+using fixtures::EnvironmentWithLocale;
 
 // Runs zabrel-decode; `shell_setup` runs in a shell before it, when given,
 // and `exec_prefix` stands before it on its command line.
 CommandResult Decode(const QStringList& arguments, const QString& shell_setup = {},
                      const QProcessEnvironment& environment = EnvironmentWithLocale("C"),
                      const QString& exec_prefix = {}) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  if (shell_setup.isEmpty() && exec_prefix.isEmpty()) {
-    process.start(ZABREL_DECODE, arguments);
-  } else {
-    process.start(
-        "bash", QStringList{"-c", shell_setup + "; exec " + exec_prefix + " \"$0\" \"$@\"", ZABREL_DECODE} + arguments);
-  }
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
+  const fixtures::CommandRun run =
+      shell_setup.isEmpty() && exec_prefix.isEmpty()
+          ? fixtures::RunCommand(arguments, ZABREL_DECODE, environment)
+          : fixtures::RunCommand(
+                QStringList{"-c", shell_setup + "; exec " + exec_prefix + " \"$0\" \"$@\"", ZABREL_DECODE} + arguments,
+                "bash", environment);
+  return {run.exit_code, run.out, QString::fromStdString(run.err)};
 }
 
 // The records of a JSON Lines output, checked for numbering along the way.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/app/command_run.h"
 #include "tests/app/direwolf_fixture.h"
 #include "tests/input/input_fixtures.h"
 #include "tools/capture_generator.h"
@@ -125,15 +126,7 @@ class WindowProgram {
 };
 
 // What zabrel-decode writes to standard output with these arguments, in the C locale.
-QByteArray CommandOutput(const QStringList& arguments) {
-  QProcess command;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", "C");
-  command.setProcessEnvironment(environment);
-  command.start(ZABREL_DECODE, arguments);
-  EXPECT_TRUE(command.waitForFinished(20'000));
-  return command.readAllStandardOutput();
-}
+QByteArray CommandOutput(const QStringList& arguments) { return fixtures::RunCommand(arguments).out; }
 
 QByteArray Contents(const std::string& path) {
   QFile file(QString::fromStdString(path));
