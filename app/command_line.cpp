@@ -109,9 +109,10 @@ std::optional<QString> ReadAnalysisOptions(const QCommandLineParser& parser, Opt
     if (options.alarms_path.empty()) return "--alarms needs a path, or - for standard output";
   }
   options.iv_figures = parser.isSet("iv-figures");
-  if (options.iv_figures && !parser.isSet("json")) return "--iv-figures goes with --json";
+  const bool json = parser.isSet("json") || parser.isSet("mqtt");
+  if (options.iv_figures && !json) return "--iv-figures goes with --json or --mqtt";
   if (parser.isSet("derived")) {
-    if (!parser.isSet("json")) return "--derived goes with --json";
+    if (!json) return "--derived goes with --json or --mqtt";
     options.derived_path = LocalPath(parser.value("derived"));
     if (options.derived_path.empty()) return "--derived needs a file";
   }

@@ -158,7 +158,7 @@ class LiveRun {
         forwarder_(OpenForwarder(options, forwarding_problem_)),
         archiving_(OpenRunArchiving(options)),
         mqtt_(StartMqttPublisher(options)),
-        mqtt_records_(mqtt_ ? std::make_unique<LiveMqttRecords>(*mqtt_) : nullptr),
+        mqtt_records_(mqtt_ ? std::make_unique<LiveMqttRecords>(*mqtt_, files.JsonAdditionsFor(options)) : nullptr),
         listener_(store_,
                   {json_.get(), influx_.get(), forwarder_.get(), archiving_.get(), mqtt_.get(), mqtt_records_.get(),
                    alarms_.get()},

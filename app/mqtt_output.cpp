@@ -25,10 +25,10 @@ void MqttFilePublishing::PublishFrame(std::span<const std::uint8_t> ax25, std::i
   publisher_.PublishFrame(ax25, received_ms);
 }
 
-void MqttFilePublishing::PublishRecords(const RecordStore& store, const LimitsTable* limits) {
+void MqttFilePublishing::PublishRecords(const RecordStore& store, const JsonAdditions& additions) {
   for (int r = 1; r <= store.RecordCount(); ++r) {
     WaitForRoom();
-    publisher_.PublishRecord(r, store.RecordAt(r), limits);
+    publisher_.PublishRecord(r, store.RecordAt(r), additions);
   }
 }
 

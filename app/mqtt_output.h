@@ -29,7 +29,7 @@ class MqttFilePublishing {
   explicit MqttFilePublishing(MqttPublisher& publisher) : publisher_(publisher) {}
 
   void PublishFrame(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
-  void PublishRecords(const RecordStore& store, const LimitsTable* limits);
+  void PublishRecords(const RecordStore& store, const JsonAdditions& additions);
 
  private:
   void WaitForRoom();

@@ -180,7 +180,7 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     status = kExitFailure;
   }
   if (mqtt) {
-    mqtt_publishing->PublishRecords(store, files.limits ? &*files.limits : nullptr);
+    mqtt_publishing->PublishRecords(store, files.JsonAdditionsFor(options));
     if (!FinishMqttPublishing(*mqtt)) status = kExitFailure;
   }
   if (files.limits) ReportOutOfLimits(*files.limits, store);

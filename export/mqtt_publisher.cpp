@@ -153,9 +153,9 @@ std::string FrameJson(std::span<const std::uint8_t> ax25, std::int64_t received_
   return json;
 }
 
-std::string RecordJson(int record_number, const TelemetryRecord& record, const LimitsTable* limits) {
+std::string RecordJson(int record_number, const TelemetryRecord& record, const JsonAdditions& additions) {
   std::string json;
-  AppendJsonRecord(record_number, record, json, {.limits = limits});
+  AppendJsonRecord(record_number, record, json, additions);
   json.pop_back();  // the line feed
   return json;
 }
@@ -258,8 +258,8 @@ void MqttPublisher::ConnectionFailed(const std::string& problem) {
   }
 }
 
-void MqttPublisher::PublishRecord(int record_number, const TelemetryRecord& record, const LimitsTable* limits) {
-  Publish(Kind::kRecord, target_.Topic("records"), RecordJson(record_number, record, limits), false);
+void MqttPublisher::PublishRecord(int record_number, const TelemetryRecord& record, const JsonAdditions& additions) {
+  Publish(Kind::kRecord, target_.Topic("records"), RecordJson(record_number, record, additions), false);
 }
 
 void MqttPublisher::PublishFrame(std::span<const std::uint8_t> ax25, std::int64_t received_ms) {
@@ -470,7 +470,7 @@ void MqttPublisher::Say(const std::string& text) const {
 void LiveMqttRecords::PublishLatestRecord(const RecordStore& store) {
   const DueRecords::Range due = due_.Due(store.RecordCount());
   if (due.Empty()) return;
-  for (int r = due.first; r <= due.last; ++r) publisher_.PublishRecord(r, store.RecordAt(r));
+  for (int r = due.first; r <= due.last; ++r) publisher_.PublishRecord(r, store.RecordAt(r), additions_);
   due_.Written(due);
 }
 

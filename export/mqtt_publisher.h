@@ -37,6 +37,7 @@
 #include "core/frame_kind.h"
 #include "core/record_store.h"
 #include "export/due_records.h"
+#include "export/json_lines.h"
 
 struct mosquitto;
 
@@ -74,7 +75,7 @@ std::string DefaultMqttPrefix(std::string_view station);
 std::string FrameJson(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
 
 // The record's JSON Lines object, without its line feed.
-std::string RecordJson(int record_number, const TelemetryRecord& record, const LimitsTable* limits = nullptr);
+std::string RecordJson(int record_number, const TelemetryRecord& record, const JsonAdditions& additions = {});
 
 class MqttPublisher {
  public:
@@ -112,7 +113,7 @@ class MqttPublisher {
 
   // Both return at once; the message waits for the broker in memory, or is
   // dropped when the queue is full.
-  void PublishRecord(int record_number, const TelemetryRecord& record, const LimitsTable* limits = nullptr);
+  void PublishRecord(int record_number, const TelemetryRecord& record, const JsonAdditions& additions = {});
   void PublishFrame(std::span<const std::uint8_t> ax25, std::int64_t received_ms);
 
   // Waits until the queue has room, for at most `longest`; false when it
@@ -193,7 +194,9 @@ class MqttPublisher {
 // under its number.
 class LiveMqttRecords {
  public:
-  explicit LiveMqttRecords(MqttPublisher& publisher) : publisher_(publisher) {}
+  // `additions` as the run's --json lines have them.
+  explicit LiveMqttRecords(MqttPublisher& publisher, const JsonAdditions& additions = {})
+      : publisher_(publisher), additions_(additions) {}
 
   void FrameArriving(FrameKind kind, const RecordStore& store) {
     due_.FrameArriving(kind, [&] { PublishLatestRecord(store); });
@@ -202,6 +205,7 @@ class LiveMqttRecords {
 
  private:
   MqttPublisher& publisher_;
+  JsonAdditions additions_;
   DueRecords due_;
 };
 

@@ -119,6 +119,23 @@ TEST(MqttCommand, AFileRunPublishesEveryRecordAndFrameAsTheJsonLinesHoldThem) {
   EXPECT_EQ(broker.Status(), "offline");
 }
 
+// With solar-cell figures and derived channels asked for, the records carry
+// them as the --json lines of the same run do.
+TEST(MqttCommand, AFileRunPublishesTheFiguresAndDerivedValuesOfItsJsonLines) {
+  TempDir dir;
+  Broker broker(dir, "analysis", MosquittoBroker::Persistence::kOff);
+  const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 20, .seed = 8});
+  const QString path = QString::fromStdString(dir.Write("pass.kss", capture.file_bytes));
+  LiveCommand command({"--kiss", "--json", "-", "--iv-figures", "--derived", ZK5_SOURCE_DIR "/samples/derived.ini",
+                       "--mqtt", broker.broker.Url("analysis"), path});
+  ASSERT_EQ(command.WaitForExit(), 0) << command.Err();
+  const std::vector<std::string> lines = Lines(command.Out());
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_NE(lines[0].find("\"iv_figures\":{\"ZpXp\":"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"derived\":{\"bus power\":"), std::string::npos) << lines[0];
+  EXPECT_EQ(broker.FirstArrivals("records", 20), lines);
+}
+
 TEST(MqttCommand, AFileRunWhoseBrokerCannotBeReachedFailsWithoutSayingTheCredentials) {
   TempDir dir;
   const GeneratedCapture capture = GenerateCapture({.housekeeping_frames = 2, .seed = 2});
@@ -145,8 +162,8 @@ TEST(MqttCommand, ALiveRunPublishesAcrossABrokerRestartLosingNothing) {
   const GeneratedCapture capture =
       GenerateCapture({.housekeeping_frames = 9, .experiments_per_housekeeping = 1, .seed = 6});
   LoopbackTnc tnc;
-  LiveCommand command(
-      {"--kiss-tcp", tnc.Address(), "--json", "-", "--idle-flush", "60", "--mqtt", broker.broker.Url("live")});
+  LiveCommand command({"--kiss-tcp", tnc.Address(), "--json", "-", "--iv-figures", "--idle-flush", "60", "--mqtt",
+                       broker.broker.Url("live")});
   ASSERT_TRUE(tnc.WaitForClient());
   ASSERT_TRUE(command.WaitForStatus("MQTT: connected to " + broker.broker.Url("live"))) << command.Err();
   const auto send = [&](std::size_t first, std::size_t end) {

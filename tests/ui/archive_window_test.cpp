@@ -43,14 +43,7 @@ GeneratedCapture PassCapture(int records, int hours) {
 
 RecordStore StoreOf(const std::string& path) {
   TelemetrySession session;
-  struct : LoadListener {
-    void FileStarted(const std::string&) override {}
-    void BlockRead(std::size_t) override {}
-    void PassPendingEvents() override {}
-    void KissFrameAccepted(int, std::span<const std::uint8_t>, std::int64_t) override {}
-    void FileFinished() override {}
-    bool StopRequested() const override { return false; }
-  } quiet;
+  QuietLoadListener quiet;
   session.LoadCaptureBatch(CaptureKind::kKiss, {path}, quiet);
   return std::move(session.Store());
 }

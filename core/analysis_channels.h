@@ -1,0 +1,51 @@
+#pragma once
+
+// Every channel the window charts, limits and raises alarms on, numbered in
+// one row: the channel table's channels (0..kChannelCount-1), then the
+// solar-cell figures (core/iv_figures.h, in their channel order), then the
+// derived channels of derived.ini in the file's order.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/channel_table.h"
+#include "core/derived_channels.h"
+#include "core/iv_figures.h"
+#include "core/record_store.h"
+
+namespace zk5 {
+
+class AnalysisChannels {
+ public:
+  enum class Kind { kTable, kFigure, kDerived };
+  static constexpr int kFirstFigure = kChannelCount;
+  static constexpr int kFirstDerived = kChannelCount + kIvFigureChannelCount;
+
+  AnalysisChannels() = default;  // no derived channels
+  explicit AnalysisChannels(DerivedChannels derived);
+
+  int Count() const;
+  Kind KindOf(int channel) const;
+  std::string Name(int channel) const;
+  std::string Unit(int channel) const;  // empty: no unit
+  // The channel of that name, letter case aside.
+  std::optional<int> Find(std::string_view name) const;
+  const DerivedChannels& Derived() const { return derived_; }
+
+  // The channel's value in the record; nullopt where it has none (a table
+  // channel's "no reading", a figure of an empty curve, a derived value that
+  // cannot be computed). Derived values are computed by one evaluator: one
+  // thread at a time.
+  std::optional<double> ValueOf(int channel, const TelemetryRecord& record);
+  // The channel's value in every record, record 1 first. A table channel's
+  // column is the store's (a "no reading" is its 0); the other channels
+  // have NaN where a record has no value.
+  std::vector<double> Column(int channel, const RecordStore& store);
+
+ private:
+  DerivedChannels derived_;
+};
+
+}  // namespace zk5
