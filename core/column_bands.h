@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace zk5 {
@@ -27,10 +28,8 @@ class ColumnBands {
     const KeyValue one{key, value};
     AddAll(&one, &one + 1);
   }
-  // Adds the records from `begin` to `end`, each with a `key` and a `value`.
-  // Records come in key order, so a column's records follow one another:
-  // the current column's figures are folded into its band once the next
-  // column begins (this runs for every record in view).
+  // Adds the records from `begin` to `end` (random access), each with a
+  // `key` and a `value`, in key order (this runs for every record in view).
   template <class Iterator>
   void AddAll(Iterator begin, Iterator end);
   // One band per column, from the first; a column without readings has count 0.
@@ -50,6 +49,8 @@ class ColumnBands {
   // Folds a column's running figures into its band (a column may be met
   // again when keys repeat out of order).
   void Fold(int column, Running running);
+  template <class Iterator>
+  void AddToColumn(int column, Iterator begin, Iterator end);
 
   double first_key_;
   double columns_per_key_;
@@ -59,38 +60,47 @@ class ColumnBands {
 
 template <class Iterator>
 void ColumnBands::AddAll(Iterator begin, Iterator end) {
-  const double columns = static_cast<double>(bands_.size());
-  const double first_key = first_key_;
-  const double columns_per_key = columns_per_key_;
+  const int columns = static_cast<int>(bands_.size());
+  // The column a key falls into; negative or `columns` and more outside.
+  // Truncation is the floor for every position from 0 (std::floor is a
+  // library call on baseline x86-64), and a position below 0 stays apart.
+  const auto column_of = [first_key = first_key_, columns_per_key = columns_per_key_](double key) {
+    const double position = (key - first_key) * columns_per_key;
+    constexpr int kBeyond = std::numeric_limits<int>::max();
+    return position < 0 ? -1 : position < static_cast<double>(kBeyond) ? static_cast<int>(position) : kBeyond;
+  };
+  // The keys are sorted and column_of never falls as a key grows: each
+  // column's records are found by a binary search, and the loop over them
+  // computes no column at all.
+  Iterator column_begin =
+      std::partition_point(begin, end, [&](const auto& record) { return column_of(record.key) < 0; });
+  while (column_begin != end) {
+    const int column = column_of(column_begin->key);
+    if (column >= columns) break;
+    const Iterator column_end =
+        std::partition_point(column_begin, end, [&](const auto& record) { return column_of(record.key) <= column; });
+    AddToColumn(column, column_begin, column_end);
+    column_begin = column_end;
+  }
+}
+
+template <class Iterator>
+void ColumnBands::AddToColumn(int column, Iterator begin, Iterator end) {
   const bool zero_is_no_reading = zero_is_no_reading_;
-  // The current column's figures as plain locals, which the compiler keeps
-  // in registers (a struct handed to Fold by reference would live in memory).
-  int current = -1;
+  // Plain locals, which the compiler keeps in registers.
   int count = 0;
-  double minimum = 0;
-  double maximum = 0;
+  double minimum = std::numeric_limits<double>::infinity();
+  double maximum = -std::numeric_limits<double>::infinity();
   double sum = 0;
   for (Iterator it = begin; it != end; ++it) {
     const double value = it->value;
     if (value != value || (zero_is_no_reading && value == 0)) continue;  // NaN, or no reading
-    const double position = (it->key - first_key) * columns_per_key;
-    if (!(position >= 0 && position < columns)) continue;
-    // The floor, since the position is at least 0 (std::floor is a library
-    // call on baseline x86-64).
-    const int column = static_cast<int>(position);
-    if (column != current) {
-      if (current >= 0) Fold(current, Running{count, minimum, maximum, sum});
-      current = column;
-      count = 0;
-      minimum = maximum = value;
-      sum = 0;
-    }
     ++count;
     minimum = std::min(minimum, value);
     maximum = std::max(maximum, value);
     sum += value;
   }
-  if (current >= 0) Fold(current, Running{count, minimum, maximum, sum});
+  if (count > 0) Fold(column, Running{count, minimum, maximum, sum});
 }
 
 }  // namespace zk5
