@@ -84,6 +84,10 @@ std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& stor
 
 std::string_view UnitOf(int channel) { return ChannelTable[static_cast<std::size_t>(channel)].unit; }
 
+bool ZeroIsNoReading(int channel) {
+  return ChannelTable[static_cast<std::size_t>(channel)].calibration.zero_is_no_reading;
+}
+
 // "bus sys voltage (V)", or the name alone for a channel without a unit.
 QString LegendName(int channel) {
   const Channel& row = ChannelTable[static_cast<std::size_t>(channel)];
@@ -133,7 +137,7 @@ void HistoryChart::BuildPlot(QGroupBox* frame) {
   bars_->setAntialiased(false);
   bars_->setBrush(kSeriesColor);
   bars_->setWidth(0.8);
-  line_ = plot_->addGraph();
+  line_ = new DenseLine(plot_->xAxis, plot_->yAxis);
   line_->setAntialiased(false);
 }
 
@@ -241,6 +245,8 @@ void HistoryChart::FillFirstChannel(SeriesKey key, bool bars) {
   series_->setPen(StrokePen(bars ? SeriesStroke::kNone : SeriesStroke::kOnePixel, kSeriesColor));
   bars_->setVisible(bars);
   line_->setVisible(!bars);
+  bars_->LeaveOutZeros(ZeroIsNoReading(channel_));
+  line_->LeaveOutZeros(ZeroIsNoReading(channel_));
   if (bars) {
     line_->data()->clear();
     FillData(*bars_->data(), channel_series_);
@@ -258,8 +264,9 @@ void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey 
   RemoveMoreChannels();
   UnitAxes unit_axes{{UnitOf(channels.front()), plot_->yAxis}};
   for (std::size_t i = 1; i < channels.size(); ++i) {
-    QCPGraph* line = plot_->addGraph(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
+    auto* line = new DenseLine(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
     line->setAntialiased(false);
+    line->LeaveOutZeros(ZeroIsNoReading(channels[i]));
     line->setPen(StrokePen(SeriesStroke::kOnePixel, kChannelColors[i]));
     const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
     FillData(*line->data(), series);

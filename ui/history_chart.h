@@ -128,7 +128,7 @@ class HistoryChart : public QObject {
 
   RecordPlot* plot_;
   DenseBars* bars_;
-  QCPGraph* line_;
+  DenseLine* line_;
   QCPAbstractPlottable* series_ = nullptr;
   QCheckBox* mode_check_;
   QCheckBox* refill_check_;

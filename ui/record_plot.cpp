@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
+
+#include "core/column_bands.h"
 
 namespace zk5 {
 namespace {
@@ -20,6 +23,8 @@ constexpr int kAxisEndToCheck = 4;
 constexpr int kDragThreshold = 4;
 // A bar covers this share of its record's room.
 constexpr double kBarShare = 0.8;
+// How opaque a column's band is: the line of means over it stands out.
+constexpr int kBandAlpha = 110;
 
 // The smallest gap between neighbouring times, in seconds: bars on a time
 // axis are as wide as it allows. One second when there is no gap at all.
@@ -30,6 +35,54 @@ double SmallestGap(const std::vector<double>& sorted_keys) {
     if (step > 0 && (gap == 0 || step < gap)) gap = step;
   }
   return gap > 0 ? gap : 1;
+}
+
+// The pixel columns of the key axis's visible range (the last one partial).
+int ColumnCount(const QCPAxis& key_axis) {
+  const QCPRange range = key_axis.range();
+  return static_cast<int>(std::abs(key_axis.coordToPixel(range.upper) - key_axis.coordToPixel(range.lower))) + 1;
+}
+
+// Each column's band from its lowest to its highest reading (at least a
+// pixel tall), in `color` made see-through, and the means as a line in
+// `color`, broken where a column has no reading. Bars also fill, in `color`,
+// from 0 to the band where it lies on one side of 0: what every record of the
+// column reaches looks as a bar does.
+void DrawColumnBands(QCPPainter* painter, const std::vector<ColumnBand>& bands, double left, const QCPAxis& value_axis,
+                     const QColor& color, bool bars) {
+  painter->setAntialiasing(false);
+  painter->setPen(Qt::NoPen);
+  QColor band_color = color;
+  band_color.setAlpha(kBandAlpha);
+  const double zero = value_axis.coordToPixel(0);
+  for (std::size_t c = 0; c < bands.size(); ++c) {
+    if (bands[c].count == 0) continue;
+    const double x = left + static_cast<double>(c);
+    const double top = value_axis.coordToPixel(bands[c].maximum);
+    const double bottom = value_axis.coordToPixel(bands[c].minimum);
+    painter->setBrush(band_color);
+    painter->drawRect(QRectF(x, std::min(top, bottom), 1, std::max(std::abs(bottom - top), 1.0)));
+    const bool one_side_of_zero = bands[c].minimum >= 0 || bands[c].maximum <= 0;
+    if (!bars || !one_side_of_zero) continue;
+    const double nearest_zero = bands[c].minimum >= 0 ? bottom : top;
+    painter->setBrush(color);
+    painter->drawRect(QRectF(x, std::min(zero, nearest_zero), 1, std::abs(zero - nearest_zero)));
+  }
+  painter->setPen(QPen(color, 1));
+  QPolygonF means;
+  const auto draw_means = [&] {
+    if (means.size() == 1) painter->drawPoint(means.front());
+    if (means.size() > 1) painter->drawPolyline(means);
+    means.clear();
+  };
+  for (std::size_t c = 0; c < bands.size(); ++c) {
+    if (bands[c].count == 0) {
+      draw_means();
+      continue;
+    }
+    means.append(QPointF(left + static_cast<double>(c) + 0.5, value_axis.coordToPixel(bands[c].mean)));
+  }
+  draw_means();
 }
 
 }  // namespace
@@ -71,60 +124,30 @@ QCPRange RangeAfterRefill(const QCPRange& shown, const QCPRange& before, const R
   return zoomed && same_axis && still_there ? shown : now.whole;
 }
 
-void DenseBars::draw(QCPPainter* painter) {
-  const QCPRange pixels(keyAxis()->coordToPixel(keyAxis()->range().lower),
-                        keyAxis()->coordToPixel(keyAxis()->range().upper));
-  const int columns = static_cast<int>(pixels.size()) + 1;
-  QCPBarsDataContainer::const_iterator begin, end;
-  getVisibleDataBounds(begin, end);
-  if (end - begin <= columns) {
-    QCPBars::draw(painter);
+bool RecordsOutnumberColumns(int records, const QCPAxis& key_axis) { return records > ColumnCount(key_axis); }
+
+template <class Plottable>
+void ColumnBandSeries<Plottable>::draw(QCPPainter* painter) {
+  const QCPAxis& key_axis = *this->keyAxis();
+  const QCPRange keys = key_axis.range();
+  const auto begin = this->data()->findBegin(keys.lower);
+  const auto end = this->data()->findEnd(keys.upper);
+  drew_bands_ = RecordsOutnumberColumns(static_cast<int>(end - begin), key_axis);
+  if (!drew_bands_) {
+    Plottable::draw(painter);
     return;
   }
-  // Per column, the span of values from the bars in it, 0 always included
-  // (a value that is no number widens nothing). Only the bars in the
-  // visible range are visited: a zoomed chart costs what it shows. The bars
-  // come in key order, so a column's bars follow one another: its span is
-  // kept in registers until the next column begins.
-  const auto size = static_cast<std::size_t>(columns);
-  std::vector<double> lowest(size, 0);
-  std::vector<double> highest(size, 0);
-  std::vector<char> used(size, 0);
-  int current = -1;
-  double low = 0;
-  double high = 0;
-  const auto close_column = [&] {
-    if (current < 0) return;
-    const auto c = static_cast<std::size_t>(current);
-    lowest[c] = std::min(lowest[c], low);
-    highest[c] = std::max(highest[c], high);
-    used[c] = 1;
-  };
-  const QCPRange keys = keyAxis()->range();
-  const double columns_per_key = pixels.size() / keys.size();
-  for (auto it = begin; it != end; ++it) {
-    const int column = static_cast<int>((it->key - keys.lower) * columns_per_key);
-    if (column < 0 || column >= columns) continue;
-    if (column != current) {
-      close_column();
-      current = column;
-      low = 0;
-      high = 0;
-    }
-    low = std::min(low, it->value);
-    high = std::max(high, it->value);
-  }
-  close_column();
-  applyDefaultAntialiasingHint(painter);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(brush());
-  for (int column = 0; column < columns; ++column) {
-    if (!used[static_cast<std::size_t>(column)]) continue;
-    const double top = valueAxis()->coordToPixel(highest[static_cast<std::size_t>(column)]);
-    const double bottom = valueAxis()->coordToPixel(lowest[static_cast<std::size_t>(column)]);
-    painter->drawRect(QRectF(pixels.lower + column, std::min(top, bottom), 1, std::abs(bottom - top)));
-  }
+  // Only the records in the visible range are visited: a zoomed chart costs
+  // what it shows.
+  const double left = key_axis.coordToPixel(keys.lower);
+  ColumnBands bands(keys.lower, std::abs(key_axis.coordToPixel(keys.upper) - left) / keys.size(), ColumnCount(key_axis),
+                    leave_out_zeros_);
+  bands.AddAll(begin, end);
+  DrawColumnBands(painter, bands.Bands(), left, *this->valueAxis(), SeriesColor(), std::is_same_v<Plottable, QCPBars>);
 }
+
+template class ColumnBandSeries<QCPBars>;
+template class ColumnBandSeries<QCPGraph>;
 
 RecordPlot::RecordPlot(QWidget* parent) : QCustomPlot(parent), band_(new QRubberBand(QRubberBand::Rectangle, this)) {}
 

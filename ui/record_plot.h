@@ -52,17 +52,52 @@ QCPRange KeptWithin(QCPRange wanted, const RecordExtent& extent);
 // record it shows is still there (another channel, more records).
 QCPRange RangeAfterRefill(const QCPRange& shown, const QCPRange& before, const RecordExtent& now, bool same_axis);
 
-// Bars that stay cheap to draw however many records there are. While every
-// bar is at least a pixel wide they are drawn one by one; once there are more
-// bars than pixel columns, each column is filled from 0 to the lowest and
-// highest value of the bars that fall into it: the same picture as drawing
-// every sub-pixel bar, at a cost set by the chart's width.
-class DenseBars : public QCPBars {
+// Whether records outnumber the pixel columns of their key axis's visible
+// range: each column then stands for several records.
+bool RecordsOutnumberColumns(int records, const QCPAxis& key_axis);
+
+// A series drawn as it is while each record has a pixel column of its own.
+// Once records outnumber the columns, each column shows the band from its
+// lowest to its highest reading in the series' colour made see-through, and
+// the columns' means as a line in that colour over it: a dip or a drift stays
+// visible at any zoom, at a cost set by the chart's width. Bars also fill
+// from 0 to the band, as a bar would. While the series leaves out zeros, a 0
+// (which then stands for "no reading") counts in no band.
+template <class Plottable>
+class ColumnBandSeries : public Plottable {
  public:
-  using QCPBars::QCPBars;
+  using Plottable::Plottable;
+
+  void LeaveOutZeros(bool leave_out) { leave_out_zeros_ = leave_out; }
+  // True when the last drawing showed bands.
+  bool DrewBands() const { return drew_bands_; }
 
  protected:
   void draw(QCPPainter* painter) override;
+
+ private:
+  virtual QColor SeriesColor() const = 0;
+
+  bool leave_out_zeros_ = false;
+  bool drew_bands_ = false;
+};
+
+// Bars, from 0 to each record's value.
+class DenseBars : public ColumnBandSeries<QCPBars> {
+ public:
+  using ColumnBandSeries::ColumnBandSeries;
+
+ private:
+  QColor SeriesColor() const override { return brush().color(); }
+};
+
+// A line through the records' values.
+class DenseLine : public ColumnBandSeries<QCPGraph> {
+ public:
+  using ColumnBandSeries::ColumnBandSeries;
+
+ private:
+  QColor SeriesColor() const override { return pen().color(); }
 };
 
 // A plot whose record labels are made for the x axis as laid out. QCustomPlot

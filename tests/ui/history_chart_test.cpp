@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "tests/core/frame_fixture.h"
@@ -16,6 +17,7 @@
 #include "tools/capture_generator.h"
 #include "ui/control_names.h"
 #include "ui/main_window.h"
+#include "ui/record_plot.h"
 
 namespace zk5 {
 namespace {
@@ -170,6 +172,82 @@ TEST(HistoryChart, BarsHaveNoOutlineAndTheLineIsOnePixelWide) {
   const SeriesInPicture line = SeriesIn(bare.Drawn(kRecords, kValue), kRecords, kValue);
   EXPECT_EQ(line.thinnest_line, 1);
   EXPECT_EQ(line.thickest_line, 1);
+}
+
+// A history far longer than the chart is wide, steady but for one record
+// that dips, charted in a shown frame of its own.
+struct DenseHistory {
+  static constexpr int kRecords = 20000;
+  static constexpr int kDipRecord = 12345;
+  static constexpr int kSteady = 200;
+  static constexpr int kDip = 20;
+
+  DenseHistory() {
+    frame.resize(705, 305);
+    user::ShowForInput(frame);
+    for (int r = 1; r <= kRecords; ++r)
+      fixtures::AppendRecordOf(store, fixtures::CounterFrame(r == kDipRecord ? kDip : kSteady));
+    chart.ChartChannelHistory(1, store);
+  }
+  QCustomPlot* Plot() { return chart.Plot(); }
+  QImage Picture() { return Plot()->toPixmap(Plot()->width(), Plot()->height()).toImage(); }
+  // The columns whose pixel halfway between the dip and the steady value is
+  // one that `chosen` picks.
+  std::vector<int> ColumnsHalfwayDown(const std::function<bool(const QColor&)>& chosen) {
+    const QImage image = Picture();
+    const QRect area = Plot()->axisRect()->rect();
+    const int halfway = static_cast<int>(Plot()->yAxis->coordToPixel((kSteady + kDip) / 2.0));
+    std::vector<int> columns;
+    for (int x = area.left() + 2; x < area.right() - 2; ++x)
+      if (chosen(image.pixelColor(x, halfway))) columns.push_back(x);
+    return columns;
+  }
+  int DipColumn() { return static_cast<int>(Plot()->xAxis->coordToPixel(kDipRecord)); }
+  bool DrewBands(int plottable) {
+    const QCPAbstractPlottable* series = Plot()->plottable(plottable);
+    if (const auto* bars = dynamic_cast<const DenseBars*>(series)) return bars->DrewBands();
+    return dynamic_cast<const DenseLine&>(*series).DrewBands();
+  }
+
+  QGroupBox frame;
+  HistoryChart chart{&frame};
+  RecordStore store;
+};
+
+const QColor kSeries(0, 90, 170);
+
+bool NotTheSeriesColour(const QColor& colour) { return colour != kSeries; }
+// The series' colour, see-through over the background: blue, where the grid
+// is grey.
+bool Bluish(const QColor& colour) { return colour.blue() > colour.red() + 40; }
+
+// Bars fill each column up to its lowest reading: only the dip's column
+// falls short of the steady value. A line's band reaches down to the dip in
+// the dip's column alone.
+TEST(HistoryChart, ADipAmongFarMoreRecordsThanColumnsStaysVisible) {
+  DenseHistory dense;
+  const std::vector<int> short_of_steady = dense.ColumnsHalfwayDown(NotTheSeriesColour);
+  EXPECT_TRUE(dense.DrewBands(0));
+  ASSERT_EQ(short_of_steady.size(), 1u) << "columns short of the steady value";
+  EXPECT_NEAR(short_of_steady.front(), dense.DipColumn(), 1);
+
+  user::Click(dense.frame.findChild<QCheckBox*>("Check2"));  // a line from the next chart on
+  dense.chart.ChartChannelHistory(1, dense.store);
+  const std::vector<int> reaching_down = dense.ColumnsHalfwayDown(Bluish);
+  EXPECT_TRUE(dense.DrewBands(1));
+  ASSERT_EQ(reaching_down.size(), 1u) << "columns reaching below the steady value";
+  EXPECT_NEAR(reaching_down.front(), dense.DipColumn(), 1);
+}
+
+// Zoomed in around the dip until records are fewer than columns, the bars are
+// drawn one by one again, with gaps between them.
+TEST(HistoryChart, ZoomedInUntilRecordsAreFewerThanColumnsBarsReturn) {
+  DenseHistory dense;
+  const QPoint at_dip(dense.DipColumn(), dense.Plot()->axisRect()->rect().center().y());
+  user::Wheel(dense.Plot(), at_dip, 20);  // 20000 * 0.8^20: about 230 records
+  const std::vector<int> gaps = dense.ColumnsHalfwayDown(NotTheSeriesColour);
+  EXPECT_FALSE(dense.DrewBands(0));
+  EXPECT_GT(gaps.size(), 20u);
 }
 
 struct RecordLabel {
