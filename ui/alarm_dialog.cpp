@@ -1,12 +1,14 @@
 #include "ui/alarm_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/channel_table.h"
 #include "ui/alarm_table_model.h"
 
 namespace zk5 {
@@ -26,7 +28,7 @@ QPushButton* AddButton(QDialogButtonBox* buttons, const char* text, const char* 
 AlarmDialog::AlarmDialog(AlarmTableModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setObjectName("AlarmLog");
   setWindowTitle("Alarm Log");
-  resize(640, 360);
+  resize(720, 360);
 
   table_ = new QTableView(this);
   table_->setObjectName("AlarmTable");
@@ -37,10 +39,7 @@ AlarmDialog::AlarmDialog(AlarmTableModel& model, QWidget* parent) : QDialog(pare
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setColumnWidth(AlarmTableModel::kTime, 170);
-  table_->setColumnWidth(AlarmTableModel::kRecord, 70);
-  table_->setColumnWidth(AlarmTableModel::kChannel, 150);
-  table_->setColumnWidth(AlarmTableModel::kChange, 120);
+  SizeColumns();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* acknowledge = AddButton(buttons, "Acknowledge", "AcknowledgeAlarms", QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -56,6 +55,25 @@ AlarmDialog::AlarmDialog(AlarmTableModel& model, QWidget* parent) : QDialog(pare
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addWidget(buttons);
+}
+
+// Wide enough for the bold text of an unacknowledged row; measured once,
+// since a table of tens of thousands of rows would take long to measure.
+void AlarmDialog::SizeColumns() {
+  QFont bold = table_->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  constexpr int kPadding = 16;
+  const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + kPadding; };
+  QString longest_name;
+  for (const Channel& channel : ChannelTable) {
+    const QString name = QString::fromUtf8(channel.name.data(), static_cast<qsizetype>(channel.name.size()));
+    if (name.size() > longest_name.size()) longest_name = name;
+  }
+  table_->setColumnWidth(AlarmTableModel::kTime, width("2026-12-13 00:00:00.000Z"));
+  table_->setColumnWidth(AlarmTableModel::kRecord, width("10000000"));
+  table_->setColumnWidth(AlarmTableModel::kChannel, width(longest_name));
+  table_->setColumnWidth(AlarmTableModel::kChange, width("yellow -> within"));
 }
 
 void AlarmDialog::AcknowledgeSelected() { model_.AcknowledgeRows(table_->selectionModel()->selectedRows()); }

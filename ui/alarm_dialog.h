@@ -19,6 +19,7 @@ class AlarmDialog : public QDialog {
   AlarmDialog(AlarmTableModel& model, QWidget* parent);
 
  private:
+  void SizeColumns();
   void AcknowledgeSelected();
   void FollowSelection();
 

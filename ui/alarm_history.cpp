@@ -35,10 +35,9 @@ void AlarmHistory::StartOver() {
 }
 
 int AlarmHistory::DecideRecords(const RecordStore& store, int last, int most) {
-  const int end = std::min(last + 1, first_undecided_ + most);
-  const int first = first_undecided_;
-  for (; first_undecided_ < end; ++first_undecided_) DecideRecord(store, first_undecided_);
-  return std::max(end - first, 0);
+  const int count = std::clamp(last - DecidedRecords(), 0, most);
+  for (int i = 0; i < count; ++i, ++first_undecided_) DecideRecord(store, first_undecided_);
+  return count;
 }
 
 // The value and level of each watched channel in the record.

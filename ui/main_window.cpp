@@ -773,7 +773,7 @@ void MainWindow::DecideAlarmsUpTo(int last_record) {
 // A million records take longer than an event pass should wait: they are
 // decided a slice at a time.
 bool MainWindow::FinishLoadStep() {
-  constexpr int kAlarmSliceRecords = 4096;
+  constexpr int kAlarmSliceRecords = 1024;
   const int last = session_.Store().RecordCount();
   alarms_.DecideRecords(session_.Store(), last, kAlarmSliceRecords);
   ShowAlarms();
