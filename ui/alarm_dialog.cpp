@@ -28,7 +28,6 @@ QPushButton* AddButton(QDialogButtonBox* buttons, const char* text, const char* 
 AlarmDialog::AlarmDialog(AlarmTableModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setObjectName("AlarmLog");
   setWindowTitle("Alarm Log");
-  resize(720, 360);
 
   table_ = new QTableView(this);
   table_->setObjectName("AlarmTable");
@@ -57,8 +56,9 @@ AlarmDialog::AlarmDialog(AlarmTableModel& model, QWidget* parent) : QDialog(pare
   layout->addWidget(buttons);
 }
 
-// Wide enough for the bold text of an unacknowledged row; measured once,
-// since a table of tens of thousands of rows would take long to measure.
+// Wide enough for the bold text of an unacknowledged row, measured on
+// samples once (a table of tens of thousands of rows would take long to
+// measure).
 void AlarmDialog::SizeColumns() {
   QFont bold = table_->font();
   bold.setBold(true);
@@ -74,6 +74,11 @@ void AlarmDialog::SizeColumns() {
   table_->setColumnWidth(AlarmTableModel::kRecord, width("10000000"));
   table_->setColumnWidth(AlarmTableModel::kChannel, width(longest_name));
   table_->setColumnWidth(AlarmTableModel::kChange, width("yellow -> within"));
+  // The value column (the last) takes what is left of a dialog that shows every column.
+  int columns = width("-100000.00");
+  for (int c = 0; c < AlarmTableModel::kValue; ++c) columns += table_->columnWidth(c);
+  constexpr int kFrameAndScrollBar = 64;
+  resize(columns + kFrameAndScrollBar, 360);
 }
 
 void AlarmDialog::AcknowledgeSelected() { model_.AcknowledgeRows(table_->selectionModel()->selectedRows()); }
