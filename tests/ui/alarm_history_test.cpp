@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <random>
 #include <vector>
 
+#include "export/alarm_log.h"
+#include "export/number_format.h"
 #include "tests/core/frame_fixture.h"
 
 namespace zk5 {
@@ -117,6 +122,55 @@ TEST(AlarmHistory, StartingOverTakesTheLimitsAsTheyAreNow) {
                                 }));
   EXPECT_EQ(history.ChannelName(kPacketCounter), "packet counter");
   EXPECT_EQ(history.ValueText(history.Entries()[0], ","), "12");
+}
+
+std::string ShortestText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The window's log and the command's (export/alarm_log.h) over the same
+// records: random frames without experiment data (so the TFSC channels have
+// no reading), limits on every channel around its values, persist 1 to 3.
+TEST(AlarmHistory, HoldsTheChangesTheCommandsAlarmLogWrites) {
+  constexpr int kRecords = 400;
+  std::mt19937 random(7);
+  RecordStore store;
+  for (int r = 0; r < kRecords; ++r) {
+    FrameBytes frame;
+    for (int p = FrameBytes::kFirstInformationPosition; p <= FrameBytes::kPositions; ++p)
+      frame.Set(p, static_cast<std::uint8_t>(random() % 256));
+    fixtures::AppendRecordOf(store, frame);
+  }
+  std::string limits_text;
+  for (int c = 0; c < kChannelCount; ++c) {
+    std::vector<double> values;
+    for (int r = 1; r <= kRecords; ++r) values.push_back(store.ValueAt(r, c));
+    std::sort(values.begin(), values.end());
+    const double yellow = values[kRecords / 2];
+    const double red = values[kRecords * 9 / 10];
+    if (!(yellow < red)) continue;
+    limits_text += std::string(ChannelTable[static_cast<std::size_t>(c)].name) + " = yellow_high " +
+                   ShortestText(yellow) + ", red_high " + ShortestText(red) + ", persist " + std::to_string(c % 3 + 1) +
+                   "\n";
+  }
+  limits_text += "TFSC_ZpXp_T = yellow_low 5\n";  // 0, no reading, would be yellow
+  const LimitsTable limits = ParseLimitsText(limits_text);
+  ASSERT_TRUE(limits.problems.empty());
+
+  AlarmHistory history(limits);
+  history.DecideRecords(store, kRecords, kRecords);
+  std::string window_lines;
+  for (const AlarmEntry& e : history.Entries()) {
+    window_lines += std::to_string(e.record) + ";;" + history.ChannelName(e.channel) + ";" +
+                    std::string(LevelName(e.from)) + ";" + std::string(LevelName(e.to)) + ";" +
+                    FormatFixed2(e.value, ".") + "\r\n";
+  }
+  ChannelAlarmLog command(limits, ".");
+  std::string command_lines;
+  for (int r = 1; r <= kRecords; ++r) command.AppendChanges(r, store.RecordAt(r), command_lines);
+  EXPECT_GT(history.Entries().size(), 100u);
+  EXPECT_EQ(window_lines, command_lines);
 }
 
 }  // namespace
