@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "archive/archive.h"
 #include "core/frame_kind.h"
 #include "input/kiss_writer.h"
 #include "tests/input/input_fixtures.h"
@@ -59,13 +60,15 @@ const std::vector<Row> kExpectedRows = {
     {"2026-12-13 01:00:06.000Z", "7", "packet counter", "within -> yellow", "6"},
 };
 
-// A housekeeping frame whose packet counter reads `counter`, all its other
-// information bytes 0.
-std::vector<std::uint8_t> CounterHousekeeping(int counter) {
+// Housekeeping frame `serial` (a byte of a channel without limits, so that
+// the archive keeps frames of equal counters apart), its packet counter
+// reading `counter`, its other information bytes 0.
+std::vector<std::uint8_t> CounterHousekeeping(int serial, int counter) {
   std::vector<std::uint8_t> frame = SatelliteHeader(0);
   frame.resize(kHousekeepingFrameBytes, 0);
   frame[18] = static_cast<std::uint8_t>(counter & 0xFF);  // positions 19 and 20, little-endian
   frame[19] = static_cast<std::uint8_t>(counter >> 8);
+  frame[kHousekeepingFrameBytes - 1] = static_cast<std::uint8_t>(serial);
   return frame;
 }
 
@@ -75,16 +78,16 @@ std::string CounterRecords(int first, int last) {
   std::string bytes;
   for (int r = first; r <= last; ++r) {
     AppendKissTimestamp(kFirstTime + (r - 1) * 1000, bytes);
-    bytes += KissFrame(CounterHousekeeping(kCounters[static_cast<std::size_t>(r - 1)]));
+    bytes += KissFrame(CounterHousekeeping(r, kCounters[static_cast<std::size_t>(r - 1)]));
   }
   return bytes;
 }
 
 class AlarmWindow {
  public:
-  AlarmWindow() {
+  explicit AlarmWindow(const std::string& more_conf_ini = "") {
     dir.Write("limits.ini", kLimits);
-    dir.Write("conf.ini", "CAPTURE_PATH=" + dir.PathOf("captures") + "\n");
+    dir.Write("conf.ini", "CAPTURE_PATH=" + dir.PathOf("captures") + "\n" + more_conf_ini);
     window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
     user::ShowForInput(*window);
   }
@@ -182,6 +185,31 @@ TEST(AlarmLogWindow, TheSelectedRowsAloneCanBeAcknowledged) {
 
   user::Click(dialog->findChild<QPushButton*>("AcknowledgeAlarms"));
   EXPECT_FALSE(w.Count()->isVisible());
+}
+
+// Passes read from the archive (on a reading thread) are decided as a load
+// of files is.
+TEST(AlarmLogWindow, TheArchivesWholeMissionIsLoggedAsAFileLoadIs) {
+  AlarmWindow w("ARCHIVE_LOADS=yes\n");  // into station.zk5 beside conf.ini
+  w.Load("pass.kss", CounterRecords(1, static_cast<int>(kCounters.size())));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        ArchiveError error;
+        std::vector<Pass> passes;
+        const std::unique_ptr<Archive> archive =
+            Archive::Open(w.dir.PathOf("station.zk5"), error, ArchiveOpening::kExisting);
+        return archive && !archive->Passes(passes) && !passes.empty();
+      },
+      20'000));
+  w.OpenLog();
+  user::Key(*w.Dialog(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Count()->isVisible(); }, 2000));
+
+  w.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+  user::Key(*w.window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);               // Archive > Whole Mission
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Count()->text() == "4 alarms"; }, 20'000));  // a new log
+  EXPECT_EQ(w.Rows(), kExpectedRows);
 }
 
 // The TNC is a loopback server of the test's own.
