@@ -57,9 +57,17 @@
 //   and an empty one; the archive's size per frame, and the size of an
 //   archive of 5,000,000 records filled the same way.
 //
+// - alarm-log: the window's alarm log over 1,000,000 records with yellow and red
+//   limits and persist 3 on every channel whose values spread (bounds at the
+//   70th and 90th percentile of its first 10,000 values): the records decided
+//   at once, without event passes, and the longest gap between event passes
+//   while the window loads them with that limits.ini, which decides them in
+//   slices within the load, against the same load without limits.
+//
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
 // `--window` window-million alone, `--forward` file-forward alone,
-// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive` archive alone.
+// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive` archive alone,
+// `--alarms` alarm-log alone.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -83,6 +91,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +113,7 @@
 #include "settings/conf_ini_path.h"
 #include "settings/forwarding_settings.h"
 #include "tools/capture_generator.h"
+#include "ui/alarm_history.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
 
@@ -804,6 +814,73 @@ void WindowAtAMillion(const char* self) {
   std::filesystem::remove(million);
 }
 
+std::string ShortestText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// limits.ini with yellow_high and red_high at the 70th and 90th percentile of
+// each channel's values in the store's first records, persist 3; channels
+// whose values do not spread that far are left out.
+std::string LimitsOnEveryChannel(const RecordStore& store) {
+  const int sample = std::min(store.RecordCount(), 10'000);
+  std::string text;
+  for (int c = 0; c < kChannelCount; ++c) {
+    std::vector<double> values;
+    for (int r = 1; r <= sample; ++r) values.push_back(store.ValueAt(r, c));
+    std::sort(values.begin(), values.end());
+    const double yellow = values[values.size() * 7 / 10];
+    const double red = values[values.size() * 9 / 10];
+    if (!(yellow < red)) continue;
+    text += std::string(ChannelTable[static_cast<std::size_t>(c)].name) + " = yellow_high " + ShortestText(yellow) +
+            ", red_high " + ShortestText(red) + ", persist 3\n";
+  }
+  return text;
+}
+
+double WindowLoadGapMs(const QString& program_dir, const std::string& path) {
+  MainWindow window(program_dir);
+  window.show();
+  window.SetFileChooser([path](CaptureKind) { return QStringList{QString::fromStdString(path)}; });
+  return LongestGapMs([&] { window.LoadCaptureFiles(CaptureKind::kKiss); });
+}
+
+void AlarmLogOfAMillion() {
+  const std::string million = WriteCapture(2000000);
+  const std::filesystem::path with_limits = std::filesystem::temp_directory_path() / "zk5-bench-alarms";
+  const std::filesystem::path without_limits = std::filesystem::temp_directory_path() / "zk5-bench-no-alarms";
+  std::filesystem::create_directories(with_limits);
+  std::filesystem::create_directories(without_limits);
+  LimitsTable limits;
+  {
+    MainWindow window(QString::fromStdString(without_limits.string()));
+    LoadAndDraw(window, million);
+    const RecordStore& store = window.Session().Store();
+    const std::string text = LimitsOnEveryChannel(store);
+    std::ofstream(with_limits / "limits.ini") << text;
+    limits = ParseLimitsText(text);
+    std::size_t changes = 0;
+    const double decide_ms = MedianMs(3, [&] {
+      AlarmHistory history(limits);
+      history.DecideRecords(store, store.RecordCount(), store.RecordCount());
+      changes = history.Entries().size();
+    });
+    const auto limited = std::count_if(limits.channels.begin(), limits.channels.end(),
+                                       [](const ChannelLimits& channel) { return channel.Any(); });
+    std::printf("[alarm-log] %d records, %ld channels with limits: decided at once in %8.1f ms, %zu changes\n",
+                store.RecordCount(), static_cast<long>(limited), decide_ms, changes);
+  }
+  const double gap_with = WindowLoadGapMs(QString::fromStdString(with_limits.string()), million);
+  const double gap_without = WindowLoadGapMs(QString::fromStdString(without_limits.string()), million);
+  std::printf(
+      "[alarm-log] window load: longest gap between event passes %.1f ms with the alarm log, %.1f ms without "
+      "limits (goal <= 20)\n",
+      gap_with, gap_without);
+  std::filesystem::remove_all(with_limits);
+  std::filesystem::remove_all(without_limits);
+  std::filesystem::remove(million);
+}
+
 }  // namespace
 }  // namespace zk5
 
@@ -852,6 +929,10 @@ int main(int argc, char* argv[]) {
     zk5::ArchiveFigures(argv[0]);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--alarms") {
+    zk5::AlarmLogOfAMillion();
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--forward") {
     zk5::FileForwardingGaps();
     return 0;
@@ -873,6 +954,7 @@ int main(int argc, char* argv[]) {
   // beside this build's.
   zk5::CommandCsvTable(argv[0], QStringList{ZABREL_DECODE} + arguments.mid(1));
   zk5::ArchiveFigures(argv[0]);
+  zk5::AlarmLogOfAMillion();
   std::filesystem::remove(small);
   std::filesystem::remove(large);
   return 0;

@@ -19,10 +19,10 @@ void ShowRecordCounter(QLineEdit* counter, QLineEdit* status_line, const QString
 
 namespace {
 
-// A box of the row as wide as its text, ending `gap` left of `end`; where the
-// box left of it ends. A box without text is hidden and takes no room.
-int PlaceBoxBefore(QLineEdit* box, int end, const QString& text) {
-  box->setText(text);
+// A box of the row as wide as its text, ending at `end`; where the box left
+// of it ends. A box without text is hidden and takes no room.
+int PlaceBoxBefore(QLineEdit* box, int end) {
+  const QString text = box->text();
   box->setVisible(!text.isEmpty());
   if (text.isEmpty()) return end;
   const int width = TextWidth(box->font(), text) + kLineEditTextPadding;
@@ -37,16 +37,11 @@ void EndStatusLineAt(QLineEdit* status_line, int end) {
 
 }  // namespace
 
-void ShowRecordTime(QLineEdit* time_box, const QLineEdit* counter, QLineEdit* live_box, QLineEdit* status_line,
-                    const QString& text) {
-  const int time_end = counter->x() - kBottomRowGap;
-  EndStatusLineAt(status_line, PlaceBoxBefore(live_box, PlaceBoxBefore(time_box, time_end, text), live_box->text()));
-}
-
-void ShowLiveState(QLineEdit* live_box, const QLineEdit* time_box, const QLineEdit* counter, QLineEdit* status_line,
-                   const QString& text) {
-  const int live_end = (time_box->text().isEmpty() ? counter->x() : time_box->x()) - kBottomRowGap;
-  EndStatusLineAt(status_line, PlaceBoxBefore(live_box, live_end, text));
+void ShowInStatusBox(const StatusBoxes& row, QLineEdit* box, const QString& text) {
+  box->setText(text);
+  int end = row.counter->x() - kBottomRowGap;
+  for (QLineEdit* placed : {row.record_time, row.live_state, row.alarm_count}) end = PlaceBoxBefore(placed, end);
+  EndStatusLineAt(row.status_line, end);
 }
 
 }  // namespace zk5

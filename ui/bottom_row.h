@@ -1,8 +1,9 @@
 #pragma once
 
 // The bottom row of the window, left to right: the snapshot button, the status
-// line, the record's reception time (only while the record has one), the
-// record counter and the navigation scroll bar.
+// line, the count of unacknowledged alarms, the live state and the record's
+// reception time (each only while it has something to say), the record
+// counter and the navigation scroll bar.
 
 #include <QRect>
 #include <QString>
@@ -25,20 +26,25 @@ void ShowRecordCounter(QLineEdit* counter, QLineEdit* status_line, const QString
 // Pixels between neighbouring boxes of the row.
 inline constexpr int kBottomRowGap = kRecordCounterGeometry.left() - kStatusLineGeometry.right() - 1;
 
-// Writes the record's reception time into the time box, which stands left of
-// the record counter, as wide as its text, and takes its room from the
-// status line; an empty text hides it and gives the status line its room
-// back. Called after ShowRecordCounter, whose place it keeps to; the
-// live-state box, while shown, stays between the status line and the time.
-void ShowRecordTime(QLineEdit* time_box, const QLineEdit* counter, QLineEdit* live_box, QLineEdit* status_line,
-                    const QString& text);
+// The boxes that share the status line's room, right to left from the
+// record counter: the record's reception time (only while the record has
+// one), the state of a live run (only during one) and the count of
+// unacknowledged alarms (only while there are any). Each is as wide as its
+// text and takes its room from the status line; one without text is hidden
+// and gives the room back.
+struct StatusBoxes {
+  QLineEdit* status_line;
+  QLineEdit* alarm_count;
+  QLineEdit* live_state;
+  QLineEdit* record_time;
+  const QLineEdit* counter;
+};
 
-// Writes the state of a live run into the live-state box, which stands right
-// of the status line, as wide as its text, and takes its room from the
-// status line; an empty text hides it. The status line keeps its own text,
-// so a message never hides the live state.
-void ShowLiveState(QLineEdit* live_box, const QLineEdit* time_box, const QLineEdit* counter, QLineEdit* status_line,
-                   const QString& text);
+// Writes `text` into `box`, one of the row's boxes, and places the boxes and
+// the status line anew. Called after ShowRecordCounter, whose place the
+// boxes keep to. The status line keeps its own text, so a message never
+// hides a box.
+void ShowInStatusBox(const StatusBoxes& row, QLineEdit* box, const QString& text);
 
 // The pixels a one-line box needs around its text: QLineEdit keeps a margin
 // of 2 pixels on either side of the text, and one more keeps a glyph's

@@ -84,6 +84,7 @@ void LiveReception::EndRun() {
   }
   full_text += FinishPublishing();
   ShowLiveState(full_text);
+  emit RunEnded();
 }
 
 // The recording's last words are said after "Disconnected".

@@ -88,6 +88,9 @@ class LiveReception : public QObject, private LoadListener {
   // every change of the link or the forwarding.
   void LiveStateChanged(const QString& state, const QString& full_text);
   void RecordsChanged();
+  // The run is over and what arrived is in the store: its last record is
+  // complete.
+  void RunEnded();
 
  private:
   void BeginRun(RecordStore& store, const TncAddress& address, const std::string& capture_folder,

@@ -77,6 +77,7 @@ BatchOutcome LongWork::Load(const std::vector<CaptureRun>& runs) {
   // stretch and the refresh do not add up to one long pause.
   QCoreApplication::processEvents();
   ShowPendingChanges();
+  FinishLoad();
   loading_ = false;
   End();
   return outcome;
@@ -105,8 +106,15 @@ void LongWork::LoadRead(const std::function<void(RecordStore&)>& read) {
   reader.join();
   session_.Store() = std::move(read_store);
   view_.RefreshAfterLoad(std::max(session_.Store().RecordCount(), 1));
+  FinishLoad();
   loading_ = false;
   End();
+}
+
+// The steps run while the load still holds the commands back; closing the
+// window stops them.
+void LongWork::FinishLoad() {
+  while (!stop_requested_ && view_.FinishLoadStep()) PassPendingEvents();
 }
 
 // The table is written from the store on a helper thread, which reads it

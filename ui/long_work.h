@@ -124,6 +124,11 @@ class LongWork : private LoadListener, private ExportListener {
     virtual void RefreshAfterLoad(int lowest_count) = 0;
     // A load or an export started or ended: the commands follow Commands.
     virtual void UpdateCommands() = 0;
+    // Work on all the records of a load, once they are in the store, done
+    // in steps of a few milliseconds with the window's events passing
+    // between them, before the load ends: the next step; false once no step
+    // is left.
+    virtual bool FinishLoadStep() { return false; }
   };
 
   LongWork(TelemetrySession& session, FrameLog& frame_log, View& view)
@@ -165,6 +170,7 @@ class LongWork : private LoadListener, private ExportListener {
   void Begin(std::function<std::string()> progress_text);
   void End();
   void ShowPendingChanges();
+  void FinishLoad();
   void ShowProgressWhenDue();
   void SetBusy(bool busy);
 

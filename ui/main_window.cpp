@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "archive/pass_choice.h"
 #include "core/record_search.h"
@@ -37,6 +38,8 @@
 #include "settings/satnogs_db_settings.h"
 #include "settings/tnc_link_settings.h"
 #include "ui/about_box.h"
+#include "ui/alarm_dialog.h"
+#include "ui/alarm_table_model.h"
 #include "ui/archive_adding.h"
 #include "ui/archive_fetch.h"
 #include "ui/bottom_row.h"
@@ -152,6 +155,18 @@ Box* MakeBottomText(QWidget* parent, const char* name, QRect geometry, const QCo
   return box;
 }
 
+// "3 alarms", or nothing while every alarm is acknowledged.
+QString AlarmCountText(int unacknowledged) {
+  if (unacknowledged == 0) return {};
+  return unacknowledged == 1 ? QString("1 alarm") : QString("%1 alarms").arg(unacknowledged);
+}
+
+QColor AlarmCountBackground(std::optional<LimitLevel> worst) {
+  if (worst == LimitLevel::kRed) return kRedLimit;
+  if (worst == LimitLevel::kYellow) return kYellowLimit;
+  return kWindowGrey;
+}
+
 std::string TooManyChannelsText() {
   return "at most " + std::to_string(HistoryChart::kMaxChannels) + " channels on the chart";
 }
@@ -180,10 +195,16 @@ MainWindow::MainWindow(const QString& program_dir)
   connect(file_forwarding_, &FileForwarding::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
   connect(live_, &LiveReception::StatusChanged, this, [this](const QString& text) { TellStatus(text); });
   connect(live_, &LiveReception::LiveStateChanged, this, [this](const QString& state, const QString& full_text) {
-    ShowLiveState(live_state_, record_time_, record_counter_, status_line_, state);
+    ShowInStatusBox(StatusRow(), live_state_, state);
     live_state_->setToolTip(full_text);
   });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
+  connect(live_, &LiveReception::RunEnded, this, [this] {
+    DecideAlarmsUpTo(session_.Store().RecordCount());
+    ShowAlarms();
+  });
+  alarm_model_ = new AlarmTableModel(alarms_, decimal_separator_, this);
+  connect(alarm_model_, &AlarmTableModel::Acknowledged, this, &MainWindow::ShowAlarmCount);
   archive_adding_ = new ArchiveAdding(this);
   connect(archive_adding_, &ArchiveAdding::NotAdded, this, [this](const QString& problem) { TellStatus(problem); });
   archive_fetch_ = new ArchiveFetch(this);
@@ -220,6 +241,8 @@ void MainWindow::BuildMenus() {
       ->setObjectName("MnuGoToRecord");
   file->addAction("Messages...", QKeySequence(Qt::CTRL | Qt::Key_M), this, &MainWindow::ShowMessageHistory)
       ->setObjectName("MnuMessages");
+  file->addAction("Alarm Log...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this, &MainWindow::ShowAlarmLog)
+      ->setObjectName("MnuAlarmLog");
   QAction* exit = file->addAction("Exit", QKeySequence::Quit, this, &MainWindow::Exit);
   exit->setObjectName("MenuFileExit");
 
@@ -383,6 +406,12 @@ void MainWindow::BuildClientArea() {
       MakeBottomText<QLineEdit>(client, "TextLive", kStatusLineGeometry, palette().color(QPalette::WindowText));
   live_state_->setAccessibleName("live state");
   live_state_->setVisible(false);
+  alarm_count_ =
+      MakeBottomText<ClickableBox>(client, "TextAlarms", kStatusLineGeometry, palette().color(QPalette::WindowText));
+  alarm_count_->setToolTip("Alarm changes not yet acknowledged; a click opens the alarm log (Ctrl+Shift+A)");
+  alarm_count_->setAccessibleName("unacknowledged alarms");
+  alarm_count_->setVisible(false);
+  connect(alarm_count_, &ClickableBox::Clicked, this, &MainWindow::ShowAlarmLog);
 
   navigation_ = new QScrollBar(Qt::Horizontal, client);
   navigation_->setObjectName("HScroll1");
@@ -418,6 +447,7 @@ void MainWindow::ResetForLoad() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.StartOver();
+  StartAlarmLog();
 }
 
 // Loads the runs one after the other into the store, as one batch.
@@ -581,7 +611,7 @@ void MainWindow::ShowCurrentRecord() {
   const TelemetryRecord* shown = record ? &*record : nullptr;
   ShowRecordCounter(record_counter_, status_line_, RecordCounterText(CurrentRecord(), session_.Store().RecordCount()));
   SetSpokenValue(record_counter_, SpokenRecordPosition(CurrentRecord(), session_.Store().RecordCount()));
-  ShowRecordTime(record_time_, record_counter_, live_state_, status_line_, RecordTimeText(shown));
+  ShowInStatusBox(StatusRow(), record_time_, RecordTimeText(shown));
   ShowRecordValues(shown);
   iv_plot_->RedrawIvPlot(shown);
 }
@@ -605,6 +635,7 @@ std::array<LimitLevel, kChannelCount> MainWindow::LimitLevels(const TelemetryRec
 void MainWindow::ReadLimits() {
   const std::string path = program_dir_ + "/limits.ini";
   limits_ = ReadLimitsFile(path).value_or(LimitsTable());
+  StartAlarmLog();
   if (limits_.problems.empty()) return;
   std::string text = "limits.ini ignored ";
   for (std::size_t i = 0; i < limits_.problems.size(); ++i) text += (i > 0 ? "; " : "") + limits_.problems[i];
@@ -631,6 +662,7 @@ void MainWindow::ConnectToTnc() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.StartOver();
+  StartAlarmLog();
   frame_log_.Clear();
   navigation_->setEnabled(false);
   {
@@ -719,6 +751,52 @@ void MainWindow::ShowArrivedRecords() {
   navigation_->setEnabled(count > 0);
   ChartChannelHistory();
   ShowCurrentRecord();
+  // The newest record is complete only once the next one begins.
+  DecideAlarmsUpTo(count - 1);
+  ShowAlarms();
+}
+
+StatusBoxes MainWindow::StatusRow() const {
+  return {status_line_, alarm_count_, live_state_, record_time_, record_counter_};
+}
+
+void MainWindow::StartAlarmLog() {
+  alarms_.StartOver();
+  alarm_model_->Reset();
+  ShowAlarmCount();
+}
+
+void MainWindow::DecideAlarmsUpTo(int last_record) {
+  alarms_.DecideRecords(session_.Store(), last_record, std::numeric_limits<int>::max());
+}
+
+// A million records take longer than an event pass should wait: they are
+// decided a slice at a time.
+bool MainWindow::FinishLoadStep() {
+  constexpr int kAlarmSliceRecords = 1024;
+  const int last = session_.Store().RecordCount();
+  alarms_.DecideRecords(session_.Store(), last, kAlarmSliceRecords);
+  ShowAlarms();
+  return alarms_.DecidedRecords() < last;
+}
+
+void MainWindow::ShowAlarms() {
+  alarm_model_->Added();
+  ShowAlarmCount();
+}
+
+void MainWindow::ShowAlarmCount() {
+  QPalette palette = alarm_count_->palette();
+  palette.setColor(QPalette::Base, AlarmCountBackground(alarms_.WorstUnacknowledged()));
+  alarm_count_->setPalette(palette);
+  ShowInStatusBox(StatusRow(), alarm_count_, AlarmCountText(alarms_.UnacknowledgedCount()));
+}
+
+void MainWindow::ShowAlarmLog() {
+  if (!alarm_dialog_) alarm_dialog_ = new AlarmDialog(*alarm_model_, this);
+  alarm_dialog_->show();
+  alarm_dialog_->raise();
+  alarm_dialog_->activateWindow();
 }
 
 // The table, with or without times, is written with the same event passes as
@@ -842,6 +920,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   long_work_.RequestStop();
   if (about_box_) about_box_->close();
   if (message_dialog_) message_dialog_->close();
+  if (alarm_dialog_) alarm_dialog_->close();
   event->accept();
 }
 

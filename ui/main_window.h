@@ -18,6 +18,8 @@
 #include "settings/forwarding_settings.h"
 #include "settings/mqtt_settings.h"
 #include "settings/snapshot_settings.h"
+#include "ui/alarm_history.h"
+#include "ui/bottom_row.h"
 #include "ui/frame_log.h"
 #include "ui/live_reception.h"
 #include "ui/long_work.h"
@@ -33,6 +35,9 @@ class QScrollBar;
 namespace zk5 {
 
 class AboutBox;
+class AlarmDialog;
+class AlarmTableModel;
+class ClickableBox;
 class ArchiveAdding;
 class ArchiveFetch;
 struct ArchiveChoice;
@@ -115,6 +120,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void FetchFromSatnogsDb();
   // The status messages of the session, oldest first, each with its UTC time.
   void ShowMessageHistory();
+  // The alarm changes of the records loaded or received, newest first.
+  void ShowAlarmLog();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -132,6 +139,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void TellStatus(const QString& text);
   void RefreshAfterLoad(int lowest_count) override;
   void UpdateCommands() override;
+  bool FinishLoadStep() override;
 
   CommandStates Commands() const { return long_work_.Commands(live_->Running()); }
   void WriteCsvExport(TimeColumn times);
@@ -155,6 +163,11 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
+  void StartAlarmLog();
+  void DecideAlarmsUpTo(int last_record);
+  void ShowAlarms();
+  void ShowAlarmCount();
+  StatusBoxes StatusRow() const;
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
@@ -173,6 +186,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   TelemetrySession session_;
   std::string decimal_separator_;
   LimitsTable limits_;  // from limits.ini; none set when there is no such file
+  AlarmHistory alarms_{limits_};
   FrameLog frame_log_;
   LongWork long_work_{session_, frame_log_, *this};
   QStringList file_list_;
@@ -197,6 +211,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   QLineEdit* record_counter_ = nullptr;
   QLineEdit* record_time_ = nullptr;
   QLineEdit* live_state_ = nullptr;  // the link and the forwarding of a live run
+  ClickableBox* alarm_count_ = nullptr;
   QScrollBar* navigation_ = nullptr;
   QAction* open_kiss_ = nullptr;
   QAction* open_text_ = nullptr;
@@ -219,6 +234,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   QPointer<AboutBox> about_box_;
   MessageHistory messages_;
   QPointer<MessageDialog> message_dialog_;
+  AlarmTableModel* alarm_model_ = nullptr;
+  QPointer<AlarmDialog> alarm_dialog_;
 };
 
 }  // namespace zk5

@@ -7,7 +7,12 @@
 
 namespace zk5 {
 
-StatusLine::StatusLine(QWidget* parent) : QLineEdit(parent) {}
+void ClickableBox::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+}
+
+StatusLine::StatusLine(QWidget* parent) : ClickableBox(parent) {}
 
 void StatusLine::ShowMessage(const QString& message) {
   message_ = message;
@@ -23,11 +28,6 @@ void StatusLine::FitMessage() {
 void StatusLine::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
   FitMessage();
-}
-
-void StatusLine::mouseReleaseEvent(QMouseEvent* event) {
-  QLineEdit::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
 }
 
 }  // namespace zk5

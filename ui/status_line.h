@@ -5,11 +5,24 @@
 
 namespace zk5 {
 
+// A read-only box of the bottom row that tells of a left click on it.
+class ClickableBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit ClickableBox(QWidget* parent) : QLineEdit(parent) {}
+
+ signals:
+  void Clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 // The window's status line. A message too long for its width is shortened
 // to fit (paths in their middle, see ShortenToFit), again whenever the line
 // is resized; the whole message is its tooltip. A click on it asks for the
 // message history.
-class StatusLine : public QLineEdit {
+class StatusLine : public ClickableBox {
   Q_OBJECT
  public:
   explicit StatusLine(QWidget* parent);
@@ -17,12 +30,8 @@ class StatusLine : public QLineEdit {
   void ShowMessage(const QString& message);
   const QString& Message() const { return message_; }
 
- signals:
-  void Clicked();
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void FitMessage();

@@ -22,10 +22,6 @@ namespace {
 const QColor kFrameGrey(128, 128, 128);
 const QColor kHighlight(255, 255, 192);
 const QColor kWhite(255, 255, 255);
-// Boxes of values out of limits; these take the place of the selection's
-// highlight, which the checked option button still shows.
-const QColor kYellowLimit(255, 230, 120);
-const QColor kRedLimit(255, 150, 150);
 
 // Where the rows of the two time-stamp channels stand: right of the client
 // area, so they are never seen.
