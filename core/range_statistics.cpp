@@ -17,6 +17,8 @@ ChannelSeries SeriesOfColumn(std::vector<double> column, const RecordStore& stor
   if (key == SeriesKey::kRecordNumber && std::none_of(series.values.begin(), series.values.end(), missing))
     return series;
   // Of the records with a value (and on the time axis a reception time), in place.
+  series.keys.reserve(series.values.size());
+  series.records.reserve(series.values.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < series.values.size(); ++i) {
     const int r = static_cast<int>(i + 1);

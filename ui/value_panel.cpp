@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "export/number_format.h"
+#include "ui/chart_click.h"
 #include "ui/colors.h"
 #include "ui/control_names.h"
 #include "ui/fonts.h"
@@ -22,10 +23,6 @@ namespace {
 const QColor kFrameGrey(128, 128, 128);
 const QColor kHighlight(255, 255, 192);
 const QColor kWhite(255, 255, 255);
-// Boxes of values out of limits; these take the place of the selection's
-// highlight, which the checked option button still shows.
-const QColor kYellowLimit(255, 230, 120);
-const QColor kRedLimit(255, 150, 150);
 
 // Where the rows of the two time-stamp channels stand: right of the client
 // area, so they are never seen.
@@ -84,7 +81,7 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.option->setGeometry(QRect(origin + QPoint(g.option_x, 2), kOptionSize));
   row.option->setAccessibleName(SpokenChannelName(channel));
   connect(row.option, &QRadioButton::clicked, this, [this, channel] {
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    if (ChartClickNow() == ChartClick::kAddOrRemove) {
       emit ChannelToggled(channel);
       return;
     }
@@ -146,8 +143,8 @@ void ValuePanel::ShowValues(const TelemetryRecord& record, const std::string& de
 
 void ValuePanel::Highlight(int channel) {
   const int before = std::exchange(highlighted_, channel);
-  if (before >= 0) ShowBackground(before);
-  ShowBackground(channel);
+  if (before >= 0 && before < kChannelCount) ShowBackground(before);
+  if (channel < kChannelCount) ShowBackground(channel);
   for (int c = 0; c < kChannelCount; ++c) {
     if (c != channel) rows_[static_cast<std::size_t>(c)].option->setChecked(false);
   }
@@ -175,11 +172,9 @@ void ValuePanel::ShowBackground(int channel) {
 }
 
 void ValuePanel::SetOptionChecked(int channel, bool checked) {
+  if (channel >= kChannelCount) return;
   rows_[static_cast<std::size_t>(channel)].option->setChecked(checked);
 }
-
-QString ValuePanel::NameText(int channel) const { return rows_[static_cast<std::size_t>(channel)].name->text(); }
-QString ValuePanel::UnitText(int channel) const { return rows_[static_cast<std::size_t>(channel)].unit->text(); }
 
 std::array<PanelRow, kChannelCount> ValuePanel::Rows() const {
   std::array<PanelRow, kChannelCount> texts;
