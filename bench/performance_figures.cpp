@@ -694,7 +694,7 @@ void PeakMemory(const char* self, const std::string& path, int records, const ch
 
 // With `analysis`, the window has derived.ini beside conf.ini, and after the
 // load charts a solar-cell figure, then the derived channel of four figures,
-// then that one with a figure and a derived channel of two table channels.
+// then the one of two table channels, each alone.
 int MemoryProbe(const QString& capture, bool analysis = false) {
   MainWindow window(analysis ? QString::fromStdString(AnalysisProgramDir()) : QCoreApplication::applicationDirPath());
   window.show();
@@ -702,10 +702,7 @@ int MemoryProbe(const QString& capture, bool analysis = false) {
   if (!capture.isEmpty()) LoadAndDraw(window, capture.toStdString());
   if (analysis && !capture.isEmpty()) {
     const AnalysisChannels& channels = window.Channels();
-    window.SelectChannel(*channels.Find("ZpXp Pmax"));
-    window.SelectChannel(*channels.Find("ZpXp share"));
-    window.ToggleChartedChannel(*channels.Find("ZmYp FF"));
-    window.ToggleChartedChannel(*channels.Find("bus power W"));
+    for (const char* name : {"ZpXp Pmax", "ZpXp share", "bus power"}) window.SelectChannel(*channels.Find(name));
     window.findChild<QCustomPlot*>()->replot();
     QCoreApplication::processEvents();
   }
