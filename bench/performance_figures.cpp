@@ -876,6 +876,7 @@ void AnalysisAtAMillion(const char* self) {
   AnalysisSelection(million, 1000000);
   PeakMemory(self, million, 1000000, "--analysis-memory-probe");
   std::filesystem::remove(million);
+  std::filesystem::remove_all(AnalysisProgramDir());
 }
 
 }  // namespace
