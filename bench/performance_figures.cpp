@@ -43,6 +43,14 @@
 //
 // - window-million: load-gaps, navigation and window-memory at 1,000,000 records.
 //
+// - analysis-channels: one selection of a plain channel, of a solar-cell
+//   figure and of derived channels (derived.ini beside conf.ini: bus power
+//   from two channels, and ZpXp share from four figures) at 1,000,000
+//   records, side by side in one window, each a first selection (highlight,
+//   the column computed, chart fill and its drawing), against a 60 Hz frame;
+//   and the peak memory of a window that has charted those channels, against
+//   the window-memory goal.
+//
 // - file-forward: the longest gap between event passes while the window
 //   forwards the 10,000 frames of a timestamped KISS capture (Live > Forward
 //   Frames of This File) to a SIDS server on a loopback port, from the menu
@@ -65,7 +73,7 @@
 //   slices within the load, against the same load without limits.
 //
 // `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
-// `--window` window-million alone, `--forward` file-forward alone,
+// `--window` window-million alone, `--analysis` analysis-channels alone, `--forward` file-forward alone,
 // `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive` archive alone,
 // `--alarms` alarm-log alone.
 
@@ -650,6 +658,21 @@ void BatchAgainstOneFile() {
   std::filesystem::remove(one);
 }
 
+// derived.ini of the analysis-channels figures: a channel of two table
+// channels, one of them, and one of four solar-cell figures.
+constexpr char kBenchDerived[] =
+    "bus power [mW] = {bus sys voltage} * {FM340 cur}\n"
+    "bus power W [W] = {bus power} / 1000\n"
+    "ZpXp share [%] = 100 * {ZpXp Pmax} / ({ZpXp Pmax} + {ZpXm Pmax} + {ZmYm Pmax} + {ZmYp Pmax})\n";
+
+// A folder for conf.ini with that derived.ini in it.
+std::string AnalysisProgramDir() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zk5-bench-analysis";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "derived.ini", std::ios::binary) << kBenchDerived;
+  return folder.string();
+}
+
 struct WindowMemory {
   long peak_kb = 0;   // the window program's peak resident memory
   long store_kb = 0;  // what its record store holds
@@ -657,32 +680,42 @@ struct WindowMemory {
 
 // A fresh process of this program that loads the capture into a window (or
 // only opens the window, for an empty path).
-WindowMemory PeakKilobytes(const char* self, const std::string& capture) {
+WindowMemory PeakKilobytes(const char* self, const std::string& capture, const char* probe_option = "--memory-probe") {
   QProcess probe;
-  probe.start(self, {"--memory-probe", QString::fromStdString(capture)});
+  probe.start(self, {probe_option, QString::fromStdString(capture)});
   probe.waitForFinished(-1);
   const QStringList figures = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(' ');
   return {figures.value(0).toLong(), figures.value(1).toLong()};
 }
 
 // The window's peak against its store's memory and the empty program.
-void PeakMemory(const char* self, const std::string& path, int records) {
-  const long empty_kb = PeakKilobytes(self, "").peak_kb;
-  const WindowMemory loaded = PeakKilobytes(self, path);
+void PeakMemory(const char* self, const std::string& path, int records, const char* probe_option = "--memory-probe") {
+  const long empty_kb = PeakKilobytes(self, "", probe_option).peak_kb;
+  const WindowMemory loaded = PeakKilobytes(self, path, probe_option);
   const double limit_kb = 1.5 * static_cast<double>(loaded.store_kb);
   std::printf(
-      "[window-memory] peak memory, %9d records: %ld KiB = %.0f bytes a record   empty program %ld KiB   store %ld "
+      "[window-memory%s] peak memory, %9d records: %ld KiB = %.0f bytes a record   empty program %ld KiB   store %ld "
       "KiB   ratio to 1.5 x store %.2f (goal <= 1)   ratio to (1.5 x store + empty) %.2f\n",
-      records, loaded.peak_kb, 1024.0 * static_cast<double>(loaded.peak_kb) / records, empty_kb, loaded.store_kb,
+      std::string(probe_option) == "--memory-probe" ? "" : " charting figures and derived channels", records,
+      loaded.peak_kb, 1024.0 * static_cast<double>(loaded.peak_kb) / records, empty_kb, loaded.store_kb,
       static_cast<double>(loaded.peak_kb) / limit_kb,
       static_cast<double>(loaded.peak_kb) / (limit_kb + static_cast<double>(empty_kb)));
 }
 
-int MemoryProbe(const QString& capture) {
-  MainWindow window;
+// With `analysis`, the window has derived.ini beside conf.ini, and after the
+// load charts a solar-cell figure, then the derived channel of four figures,
+// then the one of two table channels, each alone.
+int MemoryProbe(const QString& capture, bool analysis = false) {
+  MainWindow window(analysis ? QString::fromStdString(AnalysisProgramDir()) : QCoreApplication::applicationDirPath());
   window.show();
   QCoreApplication::processEvents();
   if (!capture.isEmpty()) LoadAndDraw(window, capture.toStdString());
+  if (analysis && !capture.isEmpty()) {
+    const AnalysisChannels& channels = window.Channels();
+    for (const char* name : {"ZpXp Pmax", "ZpXp share", "bus power"}) window.SelectChannel(*channels.Find(name));
+    window.findChild<QCustomPlot*>()->replot();
+    QCoreApplication::processEvents();
+  }
   // VmHWM, unlike getrusage's maximum, starts afresh with the program.
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
@@ -805,6 +838,38 @@ void FileForwardingGaps() {
   std::filesystem::remove_all(folder);
 }
 
+// The median of `runs` first selections of the channels `pick` gives, each
+// drawn.
+double SelectionMs(MainWindow& window, int runs, const std::function<int(int)>& pick) {
+  int run = 0;
+  return MedianMs(runs, [&] {
+    window.SelectChannel(pick(run++));
+    window.findChild<QCustomPlot*>()->replot();
+  });
+}
+
+void AnalysisSelection(const std::string& path, int records) {
+  MainWindow window(QString::fromStdString(AnalysisProgramDir()));
+  window.show();
+  LoadAndDraw(window, path);
+  const AnalysisChannels& channels = window.Channels();
+  const int bus_power = *channels.Find("bus power");
+  const int share = *channels.Find("ZpXp share");
+  // Nothing of a selection is kept for the next: each computes its column
+  // afresh, as the first one does.
+  const double plain_ms = SelectionMs(window, 11, [](int run) { return 2 + run % 68; });
+  const double figure_ms =
+      SelectionMs(window, 16, [](int run) { return AnalysisChannels::kFirstFigure + run % kIvFigureChannelCount; });
+  const double bus_power_ms = SelectionMs(window, 11, [&](int) { return bus_power; });
+  const double share_ms = SelectionMs(window, 11, [&](int) { return share; });
+  const auto frames = [](double ms) { return ms / kFrameMs; };
+  std::printf(
+      "[analysis-channels] selection at %9d records: plain channel %6.2f ms (%.2f frames)   figure %6.2f ms (%.2f "
+      "frames)   bus power %6.2f ms (%.2f frames)   ZpXp share %6.2f ms (%.2f frames), goal < 1\n",
+      records, plain_ms, frames(plain_ms), figure_ms, frames(figure_ms), bus_power_ms, frames(bus_power_ms), share_ms,
+      frames(share_ms));
+}
+
 // The window at a million records: its load, navigation and memory.
 void WindowAtAMillion(const char* self) {
   const std::string million = WriteCapture(2000000);
@@ -881,6 +946,16 @@ void AlarmLogOfAMillion() {
   std::filesystem::remove(million);
 }
 
+// The window at a million records charting solar-cell figures and derived
+// channels: the time of their selection and the window's peak memory.
+void AnalysisAtAMillion(const char* self) {
+  const std::string million = WriteCapture(2000000);
+  AnalysisSelection(million, 1000000);
+  PeakMemory(self, million, 1000000, "--analysis-memory-probe");
+  std::filesystem::remove(million);
+  std::filesystem::remove_all(AnalysisProgramDir());
+}
+
 }  // namespace
 }  // namespace zk5
 
@@ -891,6 +966,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc == 3 && std::string(argv[1]) == "--memory-probe") return zk5::MemoryProbe(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--analysis-memory-probe") return zk5::MemoryProbe(argv[2], true);
   if (argc == 3 && std::string(argv[1]) == "--archive-window-probe") return zk5::ArchiveWindowProbe(argv[2]);
   const QStringList arguments = QCoreApplication::arguments();
   if (argc >= 3 && std::string(argv[1]) == "--measure-command") {
@@ -921,6 +997,10 @@ int main(int argc, char* argv[]) {
     zk5::WindowAtAMillion(argv[0]);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--analysis") {
+    zk5::AnalysisAtAMillion(argv[0]);
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--live") {
     zk5::LiveAgainstFileReader();
     return 0;
@@ -948,6 +1028,7 @@ int main(int argc, char* argv[]) {
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large, 100000);
   zk5::WindowAtAMillion(argv[0]);
+  zk5::AnalysisAtAMillion(argv[0]);
   zk5::FileForwardingGaps();
   csv_export();
   // Given another zabrel-decode (an earlier build), command-csv measures it

@@ -49,14 +49,18 @@ class AlarmTracker {
 };
 
 // The alarms of the channel table's 74 channels under limits.ini's limits,
-// each with the persist of its line (1 for a channel without one).
+// and of the channels beyond them the table has limits for (LimitsTable::more:
+// solar-cell figures, derived channels), each with the persist of its line
+// (1 for a channel without one).
 class ChannelAlarms {
  public:
   explicit ChannelAlarms(const LimitsTable& limits);
 
   // The changes the record makes, in channel order; `channel` is the
-  // channel's index.
-  std::vector<AlarmChange> Observe(const TelemetryRecord& record);
+  // channel's number. `more_values` are the record's values of the channels
+  // from kChannelCount on (NaN where it has none), as many as the limits
+  // have; without them those channels' alarms stay as they are.
+  std::vector<AlarmChange> Observe(const TelemetryRecord& record, const std::vector<double>& more_values = {});
 
  private:
   const LimitsTable& limits_;

@@ -1,7 +1,5 @@
 #include "core/analysis_channels.h"
 
-#include <limits>
-
 #include "core/no_reading.h"
 #include "core/user_lines.h"
 
@@ -40,6 +38,12 @@ std::string AnalysisChannels::Unit(int channel) const {
   return derived_.Channels()[static_cast<std::size_t>(channel - kFirstDerived)].unit;
 }
 
+std::vector<std::string> AnalysisChannels::NamesBeyondTable() const {
+  std::vector<std::string> names;
+  for (int channel = kFirstFigure; channel < Count(); ++channel) names.push_back(Name(channel));
+  return names;
+}
+
 std::optional<int> AnalysisChannels::Find(std::string_view name) const {
   for (int channel = 0; channel < Count(); ++channel) {
     if (SameNameIgnoringCase(Name(channel), name)) return channel;
@@ -64,14 +68,29 @@ std::optional<double> AnalysisChannels::ValueOf(int channel, const TelemetryReco
   return derived_.ValuesOf(record)[static_cast<std::size_t>(channel - kFirstDerived)];
 }
 
-std::vector<double> AnalysisChannels::Column(int channel, const RecordStore& store) {
-  if (KindOf(channel) == Kind::kTable) return store.ChannelColumn(channel);
-  std::vector<double> column(static_cast<std::size_t>(store.RecordCount()));
-  for (int i = 1; i <= store.RecordCount(); ++i) {
-    column[static_cast<std::size_t>(i - 1)] =
-        ValueOf(channel, store.RecordAt(i)).value_or(std::numeric_limits<double>::quiet_NaN());
+std::vector<std::optional<double>> AnalysisChannels::ValuesBeyondTable(const TelemetryRecord& record) {
+  std::vector<std::optional<double>> values;
+  values.reserve(static_cast<std::size_t>(Count() - kFirstFigure));
+  const std::array<IvFigures, kIvCurveCount> figures = FiguresOf(record);
+  for (int number = 0; number < kIvFigureChannelCount; ++number) {
+    const IvFigureChannel figure = IvFigureChannelOf(number);
+    values.push_back(figures[static_cast<std::size_t>(figure.panel)].Of(figure.kind.figure));
   }
-  return column;
+  if (derived_.Empty()) return values;
+  for (const std::optional<double>& value : derived_.ValuesOf(record)) values.push_back(value);
+  return values;
+}
+
+std::vector<double> AnalysisChannels::Column(int channel, const RecordStore& store) {
+  switch (KindOf(channel)) {
+    case Kind::kTable:
+      return store.ChannelColumn(channel);
+    case Kind::kFigure:
+      return store.FigureColumn(channel - kFirstFigure);
+    case Kind::kDerived:
+      break;
+  }
+  return derived_.Column(channel - kFirstDerived, store);
 }
 
 }  // namespace zk5

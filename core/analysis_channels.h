@@ -33,15 +33,23 @@ class AnalysisChannels {
   // The channel of that name, letter case aside.
   std::optional<int> Find(std::string_view name) const;
   const DerivedChannels& Derived() const { return derived_; }
+  // The names of the channels from kFirstFigure on, in their order: what
+  // limits.ini lines may name besides the channel table's channels.
+  std::vector<std::string> NamesBeyondTable() const;
 
   // The channel's value in the record; nullopt where it has none (a table
   // channel's "no reading", a figure of an empty curve, a derived value that
   // cannot be computed). Derived values are computed by one evaluator: one
   // thread at a time.
   std::optional<double> ValueOf(int channel, const TelemetryRecord& record);
+  // The record's values of the channels from kFirstFigure on, in their order:
+  // those of ValueOf, each derived value computed once.
+  std::vector<std::optional<double>> ValuesBeyondTable(const TelemetryRecord& record);
   // The channel's value in every record, record 1 first. A table channel's
   // column is the store's (a "no reading" is its 0); the other channels
-  // have NaN where a record has no value.
+  // have NaN where a record has no value. Read down the store's kept bytes
+  // (figures) and evaluated over whole columns (derived channels), not
+  // record by record.
   std::vector<double> Column(int channel, const RecordStore& store);
 
  private:

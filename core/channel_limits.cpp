@@ -71,6 +71,14 @@ bool InOrder(const ChannelLimits& limits) {
 
 LimitsLineResult Malformed(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
+std::optional<int> NumberNamed(std::string_view name, const std::vector<std::string>& more_names) {
+  if (const std::optional<int> channel = ChannelNamed(name)) return channel;
+  const auto more = std::find_if(more_names.begin(), more_names.end(),
+                                 [name](const std::string& known) { return SameNameIgnoringCase(known, name); });
+  if (more == more_names.end()) return std::nullopt;
+  return kChannelCount + static_cast<int>(more - more_names.begin());
+}
+
 }  // namespace
 
 LimitLevel ChannelLimits::LevelOf(double value) const {
@@ -79,13 +87,13 @@ LimitLevel ChannelLimits::LevelOf(double value) const {
   return LimitLevel::kWithin;
 }
 
-LimitsLineResult ParseLimitsLine(std::string_view line) {
+LimitsLineResult ParseLimitsLine(std::string_view line, const std::vector<std::string>& more_names) {
   line = Trimmed(line);
   if (line.empty() || line.front() == '#') return {};
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return Malformed("no \"=\"");
   const std::string_view name = Trimmed(line.substr(0, equals));
-  const std::optional<int> channel = ChannelNamed(name);
+  const std::optional<int> channel = NumberNamed(name, more_names);
   if (!channel) return Malformed("no channel is named " + QuotedText(name));
   ChannelLimits limits;
   bool persist_given = false;
@@ -102,15 +110,30 @@ LimitsLineResult ParseLimitsLine(std::string_view line) {
 }
 
 bool LimitsTable::Any() const {
-  return std::any_of(channels.begin(), channels.end(), [](const ChannelLimits& limits) { return limits.Any(); });
+  const auto any = [](const ChannelLimits& limits) { return limits.Any(); };
+  return std::any_of(channels.begin(), channels.end(), any) || std::any_of(more.begin(), more.end(), any);
 }
 
-LimitsTable ParseLimitsText(std::string_view text) {
+const ChannelLimits& LimitsTable::Of(int channel) const {
+  static const ChannelLimits kNone;
+  if (channel < kChannelCount) return channels[static_cast<std::size_t>(channel)];
+  const auto place = static_cast<std::size_t>(channel - kChannelCount);
+  return place < more.size() ? more[place] : kNone;
+}
+
+LimitsTable ParseLimitsText(std::string_view text, const std::vector<std::string>& more_names) {
   LimitsTable table;
-  ForEachLine(text, [&table](int number, std::string_view line) {
-    const LimitsLineResult result = ParseLimitsLine(line);
+  table.more.resize(more_names.size());
+  ForEachLine(text, [&](int number, std::string_view line) {
+    const LimitsLineResult result = ParseLimitsLine(line, more_names);
     if (!result.problem.empty()) table.problems.push_back("line " + std::to_string(number) + ": " + result.problem);
-    if (result.line) table.channels[static_cast<std::size_t>(result.line->channel)] = result.line->limits;
+    if (!result.line) return;
+    const int channel = result.line->channel;
+    if (channel < kChannelCount) {
+      table.channels[static_cast<std::size_t>(channel)] = result.line->limits;
+    } else {
+      table.more[static_cast<std::size_t>(channel - kChannelCount)] = result.line->limits;
+    }
   });
   return table;
 }
@@ -136,11 +159,11 @@ std::string_view LevelName(LimitLevel level) {
   return "within";
 }
 
-std::optional<LimitsTable> ReadLimitsFile(const std::string& path) {
+std::optional<LimitsTable> ReadLimitsFile(const std::string& path, const std::vector<std::string>& more_names) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseLimitsText(text);
+  return ParseLimitsText(text, more_names);
 }
 
 }  // namespace zk5

@@ -19,6 +19,13 @@
 // "persist N" (a whole number from 1, 1 when not given) is how many records
 // in a row a value must stay at a level before the channel's alarm takes it
 // (core/alarm_tracker.h); it is no bound, and a line needs a bound besides.
+//
+// Where the reader is given the names of channels beyond the channel table
+// (the window's solar-cell figures and derived channels, numbered from
+// kChannelCount on as core/analysis_channels.h numbers them), a line may name
+// one of those as well:
+//
+//   ZpXp Pmax = yellow_low 200
 
 #include <array>
 #include <optional>
@@ -55,20 +62,24 @@ struct LimitsLineResult {
   std::optional<LimitsLine> line;
   std::string problem;  // empty unless malformed
 };
-LimitsLineResult ParseLimitsLine(std::string_view line);
+// `more_names` are the names of the channels from kChannelCount on.
+LimitsLineResult ParseLimitsLine(std::string_view line, const std::vector<std::string>& more_names = {});
 
 struct LimitsTable {
   std::array<ChannelLimits, kChannelCount> channels{};
+  // The limits of the channels from kChannelCount on, in their order; as
+  // many as names were given, none when none were.
+  std::vector<ChannelLimits> more;
   // "line 3: ..." for each malformed line, in file order.
   std::vector<std::string> problems;
 
   bool Any() const;
-  LimitLevel LevelOf(int channel, double value) const {
-    return channels[static_cast<std::size_t>(channel)].LevelOf(value);
-  }
+  // The limits of any channel number; none set for a number beyond those given.
+  const ChannelLimits& Of(int channel) const;
+  LimitLevel LevelOf(int channel, double value) const { return Of(channel).LevelOf(value); }
 };
 
-LimitsTable ParseLimitsText(std::string_view text);
+LimitsTable ParseLimitsText(std::string_view text, const std::vector<std::string>& more_names = {});
 
 struct ChannelLevel {
   int channel = 0;
@@ -81,6 +92,6 @@ std::vector<ChannelLevel> OutOfLimits(const LimitsTable& limits, const Telemetry
 std::string_view LevelName(LimitLevel level);
 
 // The table of the file at `path`; nullopt when there is no such file.
-std::optional<LimitsTable> ReadLimitsFile(const std::string& path);
+std::optional<LimitsTable> ReadLimitsFile(const std::string& path, const std::vector<std::string>& more_names = {});
 
 }  // namespace zk5

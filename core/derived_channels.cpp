@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "core/iv_figures.h"
 #include "core/no_reading.h"
@@ -125,6 +126,7 @@ class DerivedChannels::Evaluator {
     } catch (const mu::Parser::exception_type& error) {
       return "the expression is not understood: " + Excerpt(MessageOf(error, formula->names), 2 * kLongestQuote);
     }
+    formula->expression = std::move(expression);
     formulas_.push_back(std::move(formula));
     derived_.push_back({});
     return {};
@@ -145,6 +147,35 @@ class DerivedChannels::Evaluator {
     return values;
   }
 
+  // muparser's bulk mode: each variable stands for the column of its input,
+  // and the formula is evaluated for every record in one call. A record
+  // whose inputs miss a value, or whose result is not finite, has none.
+  std::vector<double> Column(std::size_t d, const RecordStore& store) {
+    const Formula& formula = *formulas_[d];
+    std::vector<double> values(static_cast<std::size_t>(store.RecordCount()), kNoValue);
+    if (values.empty()) return values;
+    std::vector<std::vector<double>> inputs;
+    for (const Input& input : formula.inputs) inputs.push_back(InputColumn(input, store));
+    try {
+      mu::Parser parser;
+      for (std::size_t i = 0; i < inputs.size(); ++i) parser.DefineVar(formula.names[i].first, inputs[i].data());
+      parser.SetExpr(formula.expression);
+      parser.Eval(values.data(), store.RecordCount());
+    } catch (const mu::Parser::exception_type&) {
+      std::fill(values.begin(), values.end(), kNoValue);
+      return values;
+    }
+    for (double& value : values) {
+      if (!std::isfinite(value)) value = kNoValue;
+    }
+    for (const std::vector<double>& input : inputs) {
+      for (std::size_t r = 0; r < values.size(); ++r) {
+        if (std::isnan(input[r])) values[r] = kNoValue;
+      }
+    }
+    return values;
+  }
+
  private:
   // A variable's value and whether there is one; muparser reads `value`.
   struct Slot {
@@ -152,8 +183,11 @@ class DerivedChannels::Evaluator {
     bool present = false;
   };
 
+  static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
   struct Formula {
     mu::Parser parser;
+    std::string expression;  // with the variables in place of the names
     std::vector<Input> inputs;
     std::vector<std::pair<std::string, std::string>> names;  // variable and the name it stands for
   };
@@ -217,6 +251,24 @@ class DerivedChannels::Evaluator {
     return derived_[static_cast<std::size_t>(input.index)];
   }
 
+  // An input's value in every record, NaN where a record has none.
+  std::vector<double> InputColumn(const Input& input, const RecordStore& store) {
+    switch (input.kind) {
+      case Input::Kind::kChannel: {
+        std::vector<double> column = store.ChannelColumn(input.index);
+        for (double& value : column) {
+          if (IsNoReading(input.index, value)) value = kNoValue;
+        }
+        return column;
+      }
+      case Input::Kind::kFigure:
+        return store.FigureColumn(input.index);
+      case Input::Kind::kDerived:
+        break;
+    }
+    return Column(static_cast<std::size_t>(input.index), store);
+  }
+
   void TakeFigures(const TelemetryRecord& record) {
     const std::array<IvFigures, kIvCurveCount> figures = FiguresOf(record);
     for (int number = 0; number < kIvFigureChannelCount; ++number) {
@@ -269,6 +321,10 @@ DerivedChannels DerivedChannels::Parse(std::string_view text, std::vector<std::s
 
 std::vector<std::optional<double>> DerivedChannels::ValuesOf(const TelemetryRecord& record) {
   return evaluator_->ValuesOf(record);
+}
+
+std::vector<double> DerivedChannels::Column(int derived, const RecordStore& store) {
+  return evaluator_->Column(static_cast<std::size_t>(derived), store);
 }
 
 std::optional<DerivedChannels> ReadDerivedFile(const std::string& path, std::vector<std::string>& problems) {

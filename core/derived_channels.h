@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/record_store.h"
 #include "core/telemetry_record.h"
 
 namespace zk5 {
@@ -57,6 +58,11 @@ class DerivedChannels {
   // The record's values, in the order of Channels(). It sets the variables
   // the parsers read: one thread at a time.
   std::vector<std::optional<double>> ValuesOf(const TelemetryRecord& record);
+  // Channel `derived`'s value (its place in Channels()) in every record of
+  // the store, record 1 first, NaN where a record has none: the values
+  // ValuesOf gives, computed by muparser over whole columns of its inputs at
+  // once. One thread at a time, as ValuesOf.
+  std::vector<double> Column(int derived, const RecordStore& store);
 
  private:
   class Evaluator;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/kept_bytes.h"
 #include "core/telemetry_record.h"
 
 namespace zk5 {
@@ -68,5 +69,13 @@ struct IvFigureChannel {
   std::string Name() const;  // "ZpXp Isc"
 };
 IvFigureChannel IvFigureChannelOf(int number);
+
+// Figure channel `number`'s values in `count` records that follow one another
+// from `first` on (their kept experiment bytes, core/experiment_frame.h), into
+// out[0..count-1]: the values FiguresOf gives for the records' curves, NaN
+// where a figure does not exist. Read from the bytes straight away, a block
+// of records at a time, so that a figure down a million records takes a few
+// milliseconds.
+void WriteIvFigureColumn(int number, KeptBytes first, int count, double* out);
 
 }  // namespace zk5

@@ -7,16 +7,29 @@
 namespace zk5 {
 
 ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key) {
+  return SeriesOfColumn(store.ChannelColumn(channel), store, key);
+}
+
+ChannelSeries SeriesOfColumn(std::vector<double> column, const RecordStore& store, SeriesKey key) {
   ChannelSeries series;
-  series.values = store.ChannelColumn(channel);
-  if (key == SeriesKey::kRecordNumber) return series;
-  // Of the records with a reception time, in place.
+  series.values = std::move(column);
+  const auto missing = [](double value) { return std::isnan(value); };
+  if (key == SeriesKey::kRecordNumber && std::none_of(series.values.begin(), series.values.end(), missing))
+    return series;
+  // Of the records with a value (and on the time axis a reception time), in place.
+  series.keys.reserve(series.values.size());
+  series.records.reserve(series.values.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < series.values.size(); ++i) {
     const int r = static_cast<int>(i + 1);
-    const std::int64_t received_ms = store.ReceivedMsAt(r);
-    if (received_ms == kUnknownTime) continue;
-    series.keys.push_back(static_cast<double>(received_ms) / 1000);
+    if (missing(series.values[i])) continue;
+    if (key == SeriesKey::kReceptionTime) {
+      const std::int64_t received_ms = store.ReceivedMsAt(r);
+      if (received_ms == kUnknownTime) continue;
+      series.keys.push_back(static_cast<double>(received_ms) / 1000);
+    } else {
+      series.keys.push_back(r);
+    }
     series.records.push_back(r);
     series.values[kept++] = series.values[i];
   }

@@ -19,8 +19,9 @@ enum class SeriesKey { kRecordNumber, kReceptionTime };
 // reception time in seconds since 1970 (records without a time left out, of
 // equal times the lower record first); ascending keys. Kept side by side in
 // arrays, so a range of it is read without touching the records. Keyed by
-// record number, value i is record i + 1's and its key is i + 1: the keys and
-// records are then not stored (at a million records, 12 MB less).
+// record number with a value for every record, value i is record i + 1's and
+// its key is i + 1: the keys and records are then not stored (at a million
+// records, 12 MB less).
 struct ChannelSeries {
   std::vector<double> values;
   std::vector<double> keys;  // empty when keyed by record number
@@ -36,6 +37,11 @@ struct ChannelSeries {
 std::pair<std::size_t, std::size_t> PositionsBetween(const ChannelSeries& series, double low, double high);
 
 ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key);
+// The same of a column of values, one a record, record 1 first (a solar-cell
+// figure's, a derived channel's): records whose value is NaN, which have
+// none, are left out as well, so that neither a chart nor its statistics
+// count them.
+ChannelSeries SeriesOfColumn(std::vector<double> column, const RecordStore& store, SeriesKey key);
 
 struct RangeStatistics {
   int count = 0;  // values in the range

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/iv_figures.h"
+
 #if defined(__unix__)
 #include <sys/mman.h>
 #endif
@@ -93,6 +95,15 @@ std::vector<double> RecordStore::ChannelColumn(int channel) const {
     } else {
       WriteTemperatureColumn(channel - kFirstTemperatureChannel, Experiment(at), count, out);
     }
+  }
+  return values;
+}
+
+std::vector<double> RecordStore::FigureColumn(int number) const {
+  std::vector<double> values(static_cast<std::size_t>(count_));
+  for (int first = 1; first <= count_; first += kBlockRecords) {
+    const int count = std::min(kBlockRecords, count_ - first + 1);
+    WriteIvFigureColumn(number, Experiment(PlaceOf(first)), count, &values[static_cast<std::size_t>(first - 1)]);
   }
   return values;
 }

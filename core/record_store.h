@@ -42,6 +42,9 @@ class RecordStore {
 
   // The channel's value in every record, record 1 first.
   std::vector<double> ChannelColumn(int channel) const;
+  // Solar-cell figure `number`'s value in every record (core/iv_figures.h),
+  // record 1 first; NaN where a record has none.
+  std::vector<double> FigureColumn(int number) const;
 
   // Adds record RecordCount() + 1 from a housekeeping frame received at
   // `received_ms` (or kUnknownTime); it has no experiment data yet.

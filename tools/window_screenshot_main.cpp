@@ -5,7 +5,7 @@
 //
 //   window-screenshot (--kiss | --text | --satnogs) [--tab N] [--channel C]
 //                     [--add-channel C]... [--line] [--time-axis] [--panel P]
-//                     [--record R] [--limits FILE] [--zoom FROM:TO]
+//                     [--record R] [--limits FILE] [--derived FILE] [--zoom FROM:TO]
 //                     OUT.png FILE...
 //   window-screenshot --live HOST:PORT --records N [--tab N] ... OUT.png
 //   window-screenshot --passes [--station NAME] OUT.png FILE...
@@ -40,6 +40,7 @@
 #include "settings/conf_ini_path.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/panel_layout.h"
 #include "ui/passes_dialog.h"
 
 namespace {
@@ -108,7 +109,7 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"time-axis", "Chart the records over their reception times."});
   parser.addOption({"live", "Connect to the KISS TCP port HOST:PORT instead of loading files.", "HOST:PORT"});
   parser.addOption({"records", "With --live: the picture is taken once N records have arrived.", "N"});
-  parser.addOption({"tab", "The tab to show, 0 to 3.", "N", "0"});
+  parser.addOption({"tab", QString("The tab to show, 0 to %1.").arg(zk5::kTabCaptions.size() - 1), "N", "0"});
   parser.addOption({"channel", "The channel to select after the load (a click on its option button), 0 to 73.", "C"});
   parser.addOption({"add-channel",
                     QString("A channel to chart beside the selected one, as a Ctrl+click on its option button adds it; "
@@ -119,6 +120,7 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
   parser.addOption({"record", "The record to show (the navigation's position).", "R"});
   parser.addOption({"limits", "The limits.ini the window finds beside it.", "FILE"});
+  parser.addOption({"derived", "The derived.ini the window finds beside it.", "FILE"});
   parser.addOption(
       {"zoom", "Zoom the chart to the x range FROM:TO (records, or seconds on the time axis).", "FROM:TO"});
   parser.addOption({"passes", "Add the KISS captures to the archive and take the picture of Archive > Passes..."});
@@ -174,7 +176,7 @@ int main(int argc, char* argv[]) {
   QStringList arguments = parser.positionalArguments();
   if (arguments.isEmpty()) UsageError(parser, "no OUT.png given");
   const QString out = arguments.takeFirst();
-  const int tab = NumberOption(parser, "tab", 0, 3).value_or(0);
+  const int tab = NumberOption(parser, "tab", 0, static_cast<int>(zk5::kTabCaptions.size()) - 1).value_or(0);
   const std::optional<int> channel = NumberOption(parser, "channel", 0, zk5::kChannelCount - 1);
   const std::vector<int> added_channels = AddedChannels(parser);
   const std::optional<int> panel = NumberOption(parser, "panel", 0, zk5::kIvCurveCount - 1);
@@ -204,6 +206,10 @@ int main(int argc, char* argv[]) {
   if (!zk5::WriteConfigurationSettings(zk5::ConfIniPath(program_dir.path()), zk5::ConfigurationOf(captures))) return 1;
   if (parser.isSet("limits") && !QFile::copy(parser.value("limits"), program_dir.filePath("limits.ini"))) {
     ReportUsageError(parser, "--limits names no readable file");
+    return 2;
+  }
+  if (parser.isSet("derived") && !QFile::copy(parser.value("derived"), program_dir.filePath("derived.ini"))) {
+    ReportUsageError(parser, "--derived names no readable file");
     return 2;
   }
   zk5::MainWindow window(program_dir.path());

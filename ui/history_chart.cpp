@@ -82,18 +82,10 @@ std::string StatisticsLine(const RangeStatistics& stats, const RecordStore& stor
          value(stats.mean) + "   last " + value(stats.last) + "   " + std::to_string(stats.count) + " records";
 }
 
-std::string_view UnitOf(int channel) { return ChannelTable[static_cast<std::size_t>(channel)].unit; }
-
+// A 0 of a table channel whose raw 0 means no reading is no value; figures
+// and derived channels have no such 0.
 bool ZeroIsNoReading(int channel) {
-  return ChannelTable[static_cast<std::size_t>(channel)].calibration.zero_is_no_reading;
-}
-
-// "bus sys voltage (V)", or the name alone for a channel without a unit.
-QString LegendName(int channel) {
-  const Channel& row = ChannelTable[static_cast<std::size_t>(channel)];
-  const QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
-  if (row.unit.empty()) return name;
-  return QString("%1 (%2)").arg(name, QString::fromUtf8(row.unit.data(), static_cast<qsizetype>(row.unit.size())));
+  return channel < kChannelCount && ChannelTable[static_cast<std::size_t>(channel)].calibration.zero_is_no_reading;
 }
 
 }  // namespace
@@ -204,8 +196,8 @@ void HistoryChart::BuildStatisticsLabel() {
 // The records in view, as "Save data as CSV..." writes them.
 std::string HistoryChart::VisibleDataCsv() const {
   const QCPRange shown = plot_->xAxis->range();
-  return ChartRangeCsv(channel_series_, shown.lower, shown.upper, ChannelTable[static_cast<std::size_t>(channel_)].name,
-                       *store_, decimal_separator_);
+  return ChartRangeCsv(channel_series_, shown.lower, shown.upper, analysis_->Name(channel_), *store_,
+                       decimal_separator_);
 }
 
 void HistoryChart::OpenContextMenu(QPoint at) { context_menu_->popup(plot_->mapToGlobal(at)); }
@@ -215,7 +207,13 @@ bool HistoryChart::BarMode() const { return mode_check_->isChecked(); }
 void HistoryChart::ChartChannelHistory(int channel, const RecordStore& store) { ChartChannels({channel}, store); }
 
 void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordStore& store) {
+  ChartChannels(channels, store, table_channels_);
+}
+
+void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordStore& store,
+                                 AnalysisChannels& analysis) {
   store_ = &store;
+  analysis_ = &analysis;
   channel_ = channels.front();
   const bool was_time_axis = shows_time_axis_;
   OfferTimeAxis(store);
@@ -240,7 +238,7 @@ void HistoryChart::OfferTimeAxis(const RecordStore& store) {
 // The first channel in the one-channel colour, as bars or as a line; the
 // other series is emptied and hidden.
 void HistoryChart::FillFirstChannel(SeriesKey key, bool bars) {
-  channel_series_ = ChannelSeriesOf(*store_, channel_, key);
+  channel_series_ = SeriesOf(channel_, key);
   series_ = bars ? static_cast<QCPAbstractPlottable*>(bars_) : line_;
   series_->setPen(StrokePen(bars ? SeriesStroke::kNone : SeriesStroke::kOnePixel, kSeriesColor));
   bars_->setVisible(bars);
@@ -262,17 +260,29 @@ void HistoryChart::FillFirstChannel(SeriesKey key, bool bars) {
 // own beyond it.
 void HistoryChart::FillMoreChannels(const std::vector<int>& channels, SeriesKey key) {
   RemoveMoreChannels();
-  UnitAxes unit_axes{{UnitOf(channels.front()), plot_->yAxis}};
+  UnitAxes unit_axes{{analysis_->Unit(channels.front()), plot_->yAxis}};
   for (std::size_t i = 1; i < channels.size(); ++i) {
-    auto* line = new DenseLine(plot_->xAxis, UnitAxis(UnitOf(channels[i]), kChannelColors[i], unit_axes));
+    auto* line = new DenseLine(plot_->xAxis, UnitAxis(analysis_->Unit(channels[i]), kChannelColors[i], unit_axes));
     line->setAntialiased(false);
     line->LeaveOutZeros(ZeroIsNoReading(channels[i]));
     line->setPen(StrokePen(SeriesStroke::kOnePixel, kChannelColors[i]));
-    const ChannelSeries& series = more_series_.emplace_back(ChannelSeriesOf(*store_, channels[i], key));
+    const ChannelSeries& series = more_series_.emplace_back(SeriesOf(channels[i], key));
     FillData(*line->data(), series);
     more_lines_.push_back(line);
   }
   plot_->yAxis2->setVisible(unit_axes.size() > 1);
+}
+
+// The channel's values of the records that have one.
+ChannelSeries HistoryChart::SeriesOf(int channel, SeriesKey key) const {
+  return SeriesOfColumn(analysis_->Column(channel, *store_), *store_, key);
+}
+
+// "bus sys voltage (V)", or the name alone for a channel without a unit.
+QString HistoryChart::LegendName(int channel) const {
+  const QString name = QString::fromStdString(analysis_->Name(channel));
+  const std::string unit = analysis_->Unit(channel);
+  return unit.empty() ? name : QString("%1 (%2)").arg(name, QString::fromStdString(unit));
 }
 
 // The lines of the channels after the first go, and the axes beyond the
@@ -288,7 +298,7 @@ void HistoryChart::RemoveMoreChannels() {
 // The value axis of a unit among those given out so far, or the next one,
 // its labels in the colour of the channel it is given out for: on the right
 // the colours tell the axes apart.
-QCPAxis* HistoryChart::UnitAxis(std::string_view unit, const QColor& color, UnitAxes& unit_axes) {
+QCPAxis* HistoryChart::UnitAxis(const std::string& unit, const QColor& color, UnitAxes& unit_axes) {
   for (const auto& [given_unit, axis] : unit_axes) {
     if (given_unit == unit) return axis;
   }
@@ -322,10 +332,16 @@ void HistoryChart::ShowLegend(const std::vector<int>& channels) {
 // The x axis over all records, by number or by time; a zoomed view stays
 // where RangeAfterRefill keeps it.
 void HistoryChart::SpanRecords(bool same_axis) {
-  const RecordExtent extent =
-      shows_time_axis_ ? ReceptionTimeExtent(channel_series_.keys) : RecordNumberExtent(store_->RecordCount());
+  const RecordExtent extent = shows_time_axis_ ? TimeExtent() : RecordNumberExtent(store_->RecordCount());
   bars_->setWidth(extent.bar_width);
   plot_->SpanRecords(extent, shows_time_axis_, same_axis);
+}
+
+// The time axis spans every record with a time: the first channel's keys
+// where it has a value in each record, as a table channel has.
+RecordExtent HistoryChart::TimeExtent() const {
+  if (analysis_->KindOf(channel_) == AnalysisChannels::Kind::kTable) return ReceptionTimeExtent(channel_series_.keys);
+  return ReceptionTimeExtent(ChannelSeriesOf(*store_, 0, SeriesKey::kReceptionTime).keys);
 }
 
 // Unless the user zoomed the y axis, each y axis spans the values of the

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/range_statistics.h"
 #include "core/record_store.h"
@@ -59,6 +60,10 @@ class HistoryChart : public QObject {
   // channel's go on a second y axis at the right. The statistics line, the
   // limits and the saved data are the first channel's.
   void ChartChannels(const std::vector<int>& channels, const RecordStore& store);
+  // The same for channels of `analysis` (solar-cell figures and derived
+  // channels besides the table's): records without a value are left out of
+  // the lines, bars and statistics.
+  void ChartChannels(const std::vector<int>& channels, const RecordStore& store, AnalysisChannels& analysis);
   static constexpr std::size_t kMaxChannels = 4;
   // Draws the given bounds as dashed lines across the chart, yellow and red;
   // none when no bound is given.
@@ -105,7 +110,7 @@ class HistoryChart : public QObject {
 
  private:
   // The value axes given out so far, each with the unit of its channels.
-  using UnitAxes = std::vector<std::pair<std::string_view, QCPAxis*>>;
+  using UnitAxes = std::vector<std::pair<std::string, QCPAxis*>>;
 
   void BuildPlot(QGroupBox* frame);
   void BuildChecks(QGroupBox* frame);
@@ -115,9 +120,12 @@ class HistoryChart : public QObject {
   void FillFirstChannel(SeriesKey key, bool bars);
   void FillMoreChannels(const std::vector<int>& channels, SeriesKey key);
   void RemoveMoreChannels();
-  QCPAxis* UnitAxis(std::string_view unit, const QColor& color, UnitAxes& unit_axes);
+  QCPAxis* UnitAxis(const std::string& unit, const QColor& color, UnitAxes& unit_axes);
+  ChannelSeries SeriesOf(int channel, SeriesKey key) const;
+  QString LegendName(int channel) const;
   void ShowLegend(const std::vector<int>& channels);
   void SpanRecords(bool same_axis);
+  RecordExtent TimeExtent() const;
   void FollowVisibleData();
   void ShowEmptyValueAxes();
   void SpanValueAxis(QCPAxis* axis, QCPRange range) const;
@@ -150,7 +158,9 @@ class HistoryChart : public QObject {
   std::vector<QCPAxis*> more_axes_;  // right y axes beyond the second
   std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
-  QString charted_names_;  // "bus sys voltage (V), OBC temp (C)": what a saved picture is titled
+  AnalysisChannels table_channels_;       // the channels of ChartChannels without others
+  AnalysisChannels* analysis_ = nullptr;  // the channels charted last
+  QString charted_names_;                 // "bus sys voltage (V), OBC temp (C)": what a saved picture is titled
 };
 
 }  // namespace zk5

@@ -45,6 +45,7 @@
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
 #include "ui/colors.h"
+#include "ui/figures_panel.h"
 #include "ui/file_forwarding.h"
 #include "ui/fonts.h"
 #include "ui/forwarding_dialog.h"
@@ -214,10 +215,12 @@ MainWindow::MainWindow(const QString& program_dir)
     ShowStatus(QFile::encodeName(text).toStdString());
     UpdateCommands();
   });
+  const std::vector<std::string> derived_problems = ReadDerivedChannels();
   BuildClientArea();
   BuildMenus();
   BuildKeyboardShortcuts();
   PrepareSnapshot(program_dir_);
+  TellFileProblems("derived.ini", derived_problems);
   ReadLimits();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -379,6 +382,10 @@ void MainWindow::BuildClientArea() {
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+
+  figures_ = new FiguresPanel(tabs_->Page(kFiguresTab), analysis_);
+  connect(figures_, &FiguresPanel::ChannelClicked, this, &MainWindow::SelectChannel);
+  connect(figures_, &FiguresPanel::ChannelToggled, this, &MainWindow::ToggleChartedChannel);
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
   connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
@@ -583,13 +590,14 @@ void MainWindow::ToggleChartedChannel(int channel) {
 // are checked. The refusal of a channel too many goes once there is room.
 void MainWindow::ShowChartedChannels() {
   selected_channel_ = charted_channels_.front();
-  const QString name = panel_->NameText(selected_channel_);
-  const QString unit = panel_->UnitText(selected_channel_);
+  const QString name = QString::fromStdString(analysis_.Name(selected_channel_));
+  const QString unit = QString::fromStdString(analysis_.Unit(selected_channel_));
   chart_frame_->setTitle(unit.isEmpty() ? name : QString("%1 (%2)").arg(name, unit));
   panel_->Highlight(selected_channel_);
   for (auto added = charted_channels_.begin() + 1; added != charted_channels_.end(); ++added) {
     panel_->SetOptionChecked(*added, true);
   }
+  figures_->ShowCharted(charted_channels_);
   if (charted_channels_.size() < HistoryChart::kMaxChannels &&
       status_line_->text().toStdString() == TooManyChannelsText())
     ShowStatus({});
@@ -597,8 +605,8 @@ void MainWindow::ShowChartedChannels() {
 }
 
 void MainWindow::ChartChannelHistory() {
-  chart_->ShowLimits(limits_.channels[static_cast<std::size_t>(selected_channel_)]);
-  chart_->ChartChannels(charted_channels_, session_.Store());
+  chart_->ShowLimits(limits_.Of(selected_channel_));
+  chart_->ChartChannels(charted_channels_, session_.Store(), analysis_);
 }
 
 void MainWindow::RedrawIvPlot() {
@@ -619,6 +627,9 @@ void MainWindow::ShowCurrentRecord() {
 void MainWindow::ShowRecordValues(const TelemetryRecord* record) {
   if (record) panel_->ShowValues(*record, decimal_separator_);
   if (limits_.Any()) panel_->ShowLimitLevels(LimitLevels(record));
+  const std::optional<std::vector<std::optional<double>>> beyond_table =
+      record ? std::optional(analysis_.ValuesBeyondTable(*record)) : std::nullopt;
+  figures_->ShowValues(beyond_table ? &*beyond_table : nullptr, limits_, decimal_separator_);
 }
 
 // Each channel's level in the record; all within when there is no record.
@@ -630,15 +641,29 @@ std::array<LimitLevel, kChannelCount> MainWindow::LimitLevels(const TelemetryRec
   return levels;
 }
 
-// limits.ini beside conf.ini; its malformed lines are named once, in the
+// derived.ini beside conf.ini; its problems, which the window names once it
+// is built.
+std::vector<std::string> MainWindow::ReadDerivedChannels() {
+  std::vector<std::string> problems;
+  std::optional<DerivedChannels> derived = ReadDerivedFile(program_dir_ + "/derived.ini", problems);
+  if (derived) analysis_ = AnalysisChannels(std::move(*derived));
+  return problems;
+}
+
+// limits.ini beside conf.ini, whose lines may name the solar-cell figures
+// and derived channels as well; its malformed lines are named once, in the
 // status line, and left out.
 void MainWindow::ReadLimits() {
   const std::string path = program_dir_ + "/limits.ini";
-  limits_ = ReadLimitsFile(path).value_or(LimitsTable());
+  limits_ = ReadLimitsFile(path, analysis_.NamesBeyondTable()).value_or(LimitsTable());
   StartAlarmLog();
-  if (limits_.problems.empty()) return;
-  std::string text = "limits.ini ignored ";
-  for (std::size_t i = 0; i < limits_.problems.size(); ++i) text += (i > 0 ? "; " : "") + limits_.problems[i];
+  TellFileProblems("limits.ini", limits_.problems);
+}
+
+void MainWindow::TellFileProblems(const std::string& file, const std::vector<std::string>& problems) {
+  if (problems.empty()) return;
+  std::string text = file + " ignored ";
+  for (std::size_t i = 0; i < problems.size(); ++i) text += (i > 0 ? "; " : "") + problems[i];
   ShowStatus(text);
 }
 

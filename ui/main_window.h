@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/message_history.h"
 #include "export/csv_table.h"
@@ -41,6 +42,7 @@ class ClickableBox;
 class ArchiveAdding;
 class ArchiveFetch;
 struct ArchiveChoice;
+class FiguresPanel;
 class HistoryChart;
 class IvPlot;
 class MessageDialog;
@@ -94,12 +96,16 @@ class MainWindow : public QMainWindow, private LongWork::View {
 
   void LoadCaptureFiles(CaptureKind kind);
   void OpenCaptureFiles(const QStringList& files);
-  // Charts the channel alone and highlights it.
+  // Charts the channel alone and highlights it: a channel of the table, a
+  // solar-cell figure or a derived channel (AnalysisChannels' numbers).
   void SelectChannel(int channel);
   // Adds the channel to the chart, or takes it off while others stay; a
   // channel beyond HistoryChart::kMaxChannels is refused in the status line.
   void ToggleChartedChannel(int channel);
   const std::vector<int>& ChartedChannels() const { return charted_channels_; }
+  // The channels the window charts: the table's, the solar-cell figures and
+  // those of derived.ini beside conf.ini.
+  const AnalysisChannels& Channels() const { return analysis_; }
   void ShowCurrentRecord();
   void ShowRecordValues(const TelemetryRecord* record);
   // Charts the charted channels, with the first channel's limits.
@@ -160,7 +166,10 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::string ConfigurationPath() const;
   // The archive and its switch as conf.ini says now.
   ArchiveSettings CurrentArchiveSettings() const;
+  std::vector<std::string> ReadDerivedChannels();
   void ReadLimits();
+  // Names the problems of a file beside conf.ini once, in the status line.
+  void TellFileProblems(const std::string& file, const std::vector<std::string>& problems);
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
   void StartAlarmLog();
@@ -185,7 +194,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::string program_dir_;  // holds conf.ini
   TelemetrySession session_;
   std::string decimal_separator_;
-  LimitsTable limits_;  // from limits.ini; none set when there is no such file
+  AnalysisChannels analysis_;  // with derived.ini's channels; none when there is no such file
+  LimitsTable limits_;         // from limits.ini; none set when there is no such file
   AlarmHistory alarms_{limits_};
   FrameLog frame_log_;
   LongWork long_work_{session_, frame_log_, *this};
@@ -203,6 +213,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
 
   TabControl* tabs_ = nullptr;
   ValuePanel* panel_ = nullptr;
+  FiguresPanel* figures_ = nullptr;
   QGroupBox* chart_frame_ = nullptr;
   HistoryChart* chart_ = nullptr;
   IvPlot* iv_plot_ = nullptr;

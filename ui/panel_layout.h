@@ -23,8 +23,9 @@ struct PanelFrame {
   std::vector<int> channels;  // rows from top to bottom
 };
 
-inline constexpr std::array<std::string_view, 4> kTabCaptions{"Power / OBC", "Radio", "AWSS", "IV Curves"};
+inline constexpr std::array<std::string_view, 5> kTabCaptions{"Power / OBC", "Radio", "AWSS", "IV Curves", "Figures"};
 inline constexpr int kIvTab = 3;
+inline constexpr int kFiguresTab = 4;  // the solar-cell figures and derived channels
 
 inline std::vector<int> ChannelRange(int first, int last) {
   std::vector<int> channels;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "export/number_format.h"
+#include "ui/chart_click.h"
 #include "ui/colors.h"
 #include "ui/control_names.h"
 #include "ui/fonts.h"
@@ -80,7 +81,7 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.option->setGeometry(QRect(origin + QPoint(g.option_x, 2), kOptionSize));
   row.option->setAccessibleName(SpokenChannelName(channel));
   connect(row.option, &QRadioButton::clicked, this, [this, channel] {
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    if (ChartClickNow() == ChartClick::kAddOrRemove) {
       emit ChannelToggled(channel);
       return;
     }
@@ -142,8 +143,8 @@ void ValuePanel::ShowValues(const TelemetryRecord& record, const std::string& de
 
 void ValuePanel::Highlight(int channel) {
   const int before = std::exchange(highlighted_, channel);
-  if (before >= 0) ShowBackground(before);
-  ShowBackground(channel);
+  if (before >= 0 && before < kChannelCount) ShowBackground(before);
+  if (channel < kChannelCount) ShowBackground(channel);
   for (int c = 0; c < kChannelCount; ++c) {
     if (c != channel) rows_[static_cast<std::size_t>(c)].option->setChecked(false);
   }
@@ -171,11 +172,9 @@ void ValuePanel::ShowBackground(int channel) {
 }
 
 void ValuePanel::SetOptionChecked(int channel, bool checked) {
+  if (channel >= kChannelCount) return;
   rows_[static_cast<std::size_t>(channel)].option->setChecked(checked);
 }
-
-QString ValuePanel::NameText(int channel) const { return rows_[static_cast<std::size_t>(channel)].name->text(); }
-QString ValuePanel::UnitText(int channel) const { return rows_[static_cast<std::size_t>(channel)].unit->text(); }
 
 std::array<PanelRow, kChannelCount> ValuePanel::Rows() const {
   std::array<PanelRow, kChannelCount> texts;

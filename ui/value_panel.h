@@ -33,7 +33,9 @@ class ValuePanel : public QObject {
   void ApplyChannelTable();
   void ClearValues();
   void ShowValues(const TelemetryRecord& record, const std::string& decimal_separator);
-  // Highlights the selected channel's box and clears every other option button.
+  // Highlights the selected channel's box and clears every other option
+  // button; a channel beyond the table's (a solar-cell figure, a derived
+  // channel) leaves no box highlighted, and has no option button to check.
   void Highlight(int channel);
   void SetOptionChecked(int channel, bool checked);
   // Gives each box the colour of its level: red or yellow out of limits (in
@@ -41,8 +43,6 @@ class ValuePanel : public QObject {
   void ShowLimitLevels(const std::array<LimitLevel, kChannelCount>& levels);
   QColor BackgroundOf(int channel) const;
 
-  QString NameText(int channel) const;
-  QString UnitText(int channel) const;
   // What the rows show now: what the TLM report prints.
   std::array<PanelRow, kChannelCount> Rows() const;
   std::array<std::string, kChannelCount> Names() const;

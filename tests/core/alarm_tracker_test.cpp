@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,22 @@ TEST(ChannelAlarms, ChannelsFollowTheirLimitsLinesAndATfscByteOf0IsNoReading) {
   EXPECT_EQ(changes[1].to, LimitLevel::kRed);
   record.values[70] = 0;
   EXPECT_TRUE(alarms.Observe(record).empty());  // a record without a reading keeps the alarm
+}
+
+// The alarms of channels beyond the table follow the values the caller
+// gives for them; NaN, no value, keeps the alarm.
+TEST(ChannelAlarms, ChannelsBeyondTheTableFollowTheValuesGiven) {
+  const LimitsTable limits = ParseLimitsText("bus power = red_high 900, persist 2\n", {"ZpXp Isc", "bus power"});
+  ChannelAlarms alarms(limits);
+  const TelemetryRecord record;
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(alarms.Observe(record, {kNone, 950}).empty());
+  EXPECT_TRUE(alarms.Observe(record, {kNone, kNone}).empty());
+  const std::vector<AlarmChange> changes = alarms.Observe(record, {kNone, 960});
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].channel, kChannelCount + 1);
+  EXPECT_EQ(changes[0].to, LimitLevel::kRed);
+  EXPECT_TRUE(alarms.Observe(record).empty());  // without values: as before
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
+#include "core/experiment_layout.h"
 #include "tests/core/frame_fixture.h"
 
 namespace zk5 {
@@ -73,6 +75,100 @@ TEST(AnalysisChannels, ColumnsOfFiguresAndDerivedChannelsHoldNaNWhereThereIsNoVa
   EXPECT_EQ(channels.Column(counter, store), store.ChannelColumn(counter));
   const std::vector<double> derived = channels.Column(AnalysisChannels::kFirstDerived, store);
   EXPECT_EQ(derived, (std::vector<double>{2 * store.ValueAt(1, counter), 2 * store.ValueAt(2, counter)}));
+}
+
+// An experiment frame whose curves hold the given bytes, (current byte,
+// voltage byte) for each panel's eight points, and TFSC bytes.
+FrameBytes ExperimentFrame(const std::array<std::array<std::pair<int, int>, kIvPointCount>, kIvCurveCount>& curves,
+                           std::array<int, kIvCurveCount> tfsc) {
+  FrameBytes frame;
+  for (int panel = 0; panel < kIvCurveCount; ++panel) {
+    for (int p = 0; p < kIvPointCount; ++p) {
+      const auto [current, voltage] = curves[static_cast<std::size_t>(panel)][static_cast<std::size_t>(p)];
+      frame.Set(kFirstCurvePosition + panel * kCurveBytes + 2 * p, static_cast<std::uint8_t>(current));
+      frame.Set(kFirstCurvePosition + panel * kCurveBytes + 2 * p + 1, static_cast<std::uint8_t>(voltage));
+    }
+    frame.Set(kFirstTemperaturePosition + panel, static_cast<std::uint8_t>(tfsc[static_cast<std::size_t>(panel)]));
+  }
+  return frame;
+}
+
+using Curve = std::array<std::pair<int, int>, kIvPointCount>;
+
+// Records of every kind a figure or a derived value meets, then enough
+// random ones that the columns cross the store's blocks of 512 records.
+RecordStore MixedRecords() {
+  const Curve sweep{{{250, 0}, {240, 10}, {220, 20}, {200, 30}, {150, 40}, {80, 45}, {20, 48}, {0, 50}}};
+  const Curve ties{{{9, 3}, {12, 3}, {12, 3}, {5, 7}, {0, 7}, {0, 9}, {4, 9}, {0, 2}}};      // Isc, Voc and Pmax tied
+  const Curve no_voltage{{{7, 0}, {5, 0}, {3, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};  // Voc 0: no FF
+  const Curve one_byte{{{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};    // Voc of byte 1
+  const Curve empty{};
+  const Curve full{{{255, 255}, {255, 255}, {255, 255}, {255, 255}, {255, 255}, {255, 255}, {255, 255}, {255, 255}}};
+  RecordStore store;
+  fixtures::AppendRecordOf(store, fixtures::CounterFrame(1));  // no experiment frame: every curve empty
+  const std::array<std::array<Curve, kIvCurveCount>, 4> handmade{{
+      {sweep, ties, no_voltage, empty},
+      {one_byte, empty, empty, full},
+      {empty, sweep, ties, no_voltage},
+      {full, one_byte, sweep, ties},
+  }};
+  for (std::size_t i = 0; i < handmade.size(); ++i) {
+    fixtures::AppendRecordOf(store, fixtures::FrameFilledWith(static_cast<std::uint8_t>(40 * i + 3)));
+    store.WriteExperiment(ExperimentFrame(handmade[i], {0, static_cast<int>(i), 200, 0}));
+  }
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> small(0, 3);  // few values: many ties and zeros
+  for (int r = 0; r < 1100; ++r) {
+    FrameBytes housekeeping;
+    for (int p = 1; p <= FrameBytes::kPositions; ++p) housekeeping.Set(p, static_cast<std::uint8_t>(byte(random)));
+    fixtures::AppendRecordOf(store, housekeeping);
+    if (r % 5 == 0) continue;  // no experiment frame
+    std::array<Curve, kIvCurveCount> curves{};
+    for (Curve& curve : curves) {
+      const bool few = r % 3 == 0;
+      for (auto& [current, voltage] : curve) {
+        current = few ? small(random) : byte(random);
+        voltage = few ? small(random) : byte(random);
+      }
+    }
+    store.WriteExperiment(ExperimentFrame(curves, {byte(random) % 3, byte(random), 0, byte(random)}));
+  }
+  return store;
+}
+
+// Every column of a figure or derived channel holds, record by record, what
+// ValueOf gives for the whole record: the same double, or NaN where there
+// is none (empty curves, no reading, division by zero, 0 / 0, a function
+// of a missing value, a missing value of an earlier derived channel).
+TEST(AnalysisChannels, ColumnsEqualTheValuesOfEachRecord) {
+  AnalysisChannels channels = WithDerived(
+      "bus power [mW] = {bus sys voltage} * {FM340 cur}\n"
+      "inverse = 1 / ({ZpXp Voc} - 8)\n"
+      "share [%] = 100 * {ZpXp Pmax} / ({ZpXp Pmax} + {ZpXm Pmax})\n"
+      "tfsc twice = 2 * {TFSC_ZpXp_T}\n"
+      "smaller = min({TFSC_ZpXm_T}, 5)\n"
+      "chained = {share} + {ZmYp FF}\n"
+      "root = sqrt({packet counter} - 30000)\n");
+  const RecordStore store = MixedRecords();
+  for (int channel = AnalysisChannels::kFirstFigure; channel < channels.Count(); ++channel) {
+    SCOPED_TRACE(channels.Name(channel));
+    const std::vector<double> column = channels.Column(channel, store);
+    ASSERT_EQ(column.size(), static_cast<std::size_t>(store.RecordCount()));
+    int differing = 0;
+    int with_value = 0;
+    for (int r = 1; r <= store.RecordCount(); ++r) {
+      const std::optional<double> value = channels.ValueOf(channel, store.RecordAt(r));
+      const double in_column = column[static_cast<std::size_t>(r - 1)];
+      const bool same = value ? in_column == *value : std::isnan(in_column);
+      if (!same && ++differing <= 3)
+        ADD_FAILURE() << "record " << r << ": column " << in_column << ", record "
+                      << (value ? std::to_string(*value) : "none");
+      with_value += value.has_value();
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(with_value, 0);  // each channel has values to compare
+  }
 }
 
 }  // namespace

@@ -121,5 +121,32 @@ TEST(ChannelLimits, AFileKeepsItsGoodLinesAndReportsEachBadOneWithItsNumber) {
   EXPECT_FALSE(ReadLimitsFile("/nonexistent/limits.ini").has_value());
 }
 
+// Given the names of the channels beyond the table (figures, derived
+// channels), lines may name them; without, such a line names no channel, as
+// it always did.
+TEST(ChannelLimits, LinesNameChannelsBeyondTheTableWhenTheirNamesAreGiven) {
+  const std::string text =
+      "ZpXp Pmax = yellow_low 200, red_low 100\n"
+      "bus POWER = red_high 900, persist 2\n"
+      "OBC temp = yellow_high 45\n";
+  const std::vector<std::string> names{"ZpXp Isc", "ZpXp Voc", "ZpXp Pmax", "bus power"};
+  const LimitsTable table = ParseLimitsText(text, names);
+  EXPECT_EQ(table.problems, std::vector<std::string>{});
+  ASSERT_EQ(table.more.size(), names.size());
+  EXPECT_EQ(table.Of(kChannelCount + 2).yellow_low, 200);
+  EXPECT_EQ(table.LevelOf(kChannelCount + 2, 150), LimitLevel::kYellow);
+  EXPECT_EQ(table.LevelOf(kChannelCount + 2, 50), LimitLevel::kRed);
+  EXPECT_EQ(table.Of(kChannelCount + 3).persist, 2);
+  EXPECT_FALSE(table.Of(kChannelCount).Any());
+  EXPECT_FALSE(table.Of(kChannelCount + 10).Any());  // beyond the names given
+  EXPECT_EQ(table.LevelOf(5, 46), LimitLevel::kYellow);
+
+  const LimitsTable without = ParseLimitsText(text);
+  EXPECT_TRUE(without.more.empty());
+  EXPECT_EQ(without.problems, (std::vector<std::string>{"line 1: no channel is named \"ZpXp Pmax\"",
+                                                        "line 2: no channel is named \"bus POWER\""}));
+  EXPECT_EQ(without.LevelOf(5, 46), LimitLevel::kYellow);
+}
+
 }  // namespace
 }  // namespace zk5

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "tests/core/frame_fixture.h"
@@ -117,6 +118,38 @@ TEST(RangeStatistics, OverTimesTakesTheRecordsReceivedInTheRangeAndTheLatestAsLa
     ASSERT_TRUE(stats.has_value());
     ExpectSame(*stats, Direct(store, records, last_record));
   }
+}
+
+// A figure's or derived channel's column: records whose value is NaN are
+// neither keys of the series nor counted in its statistics, by record number
+// and by time.
+TEST(RangeStatistics, RecordsWithoutAValueAreLeftOutOfTheSeriesAndItsStatistics) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  RecordStore store;
+  for (int r = 1; r <= 5; ++r) fixtures::AppendRecordOf(store, FrameOfRecord(r), r == 4 ? kUnknownTime : 1000 * r);
+  const std::vector<double> column{kNone, 2, -1, 7, kNone};
+
+  const ChannelSeries by_number = SeriesOfColumn(column, store, SeriesKey::kRecordNumber);
+  EXPECT_EQ(by_number.values, (std::vector<double>{2, -1, 7}));
+  EXPECT_EQ(by_number.keys, (std::vector<double>{2, 3, 4}));
+  EXPECT_EQ(by_number.records, (std::vector<int>{2, 3, 4}));
+  const std::optional<RangeStatistics> all = StatisticsBetween(by_number, 1, 5);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->count, 3);
+  EXPECT_EQ(all->minimum, -1);
+  EXPECT_EQ(all->minimum_record, 3);
+  EXPECT_EQ(all->maximum, 7);
+  EXPECT_EQ(all->mean, 8.0 / 3);
+  EXPECT_EQ(all->last_record, 4);
+  EXPECT_FALSE(StatisticsBetween(by_number, 5, 5));  // a record without a value only
+
+  const ChannelSeries by_time = SeriesOfColumn(column, store, SeriesKey::kReceptionTime);
+  EXPECT_EQ(by_time.values, (std::vector<double>{2, -1}));  // record 4 has no time
+  EXPECT_EQ(by_time.records, (std::vector<int>{2, 3}));
+
+  EXPECT_EQ(SeriesOfColumn(std::vector<double>(5, kNone), store, SeriesKey::kRecordNumber).size(), 0u);
+  // A column with every value is kept as a table channel's: no keys stored.
+  EXPECT_TRUE(SeriesOfColumn({1, 2, 3, 4, 5}, store, SeriesKey::kRecordNumber).keys.empty());
 }
 
 }  // namespace

@@ -120,13 +120,13 @@ TEST(Keyboard, NavigationKeysDoNothingWithoutRecords) {
 
 TEST(Keyboard, CtrlTabSwitchesTabsBothWaysAndWrapsAround) {
   TypedWindow w(3);
-  const int expected_forward[] = {1, 2, 3, 0};
+  const int expected_forward[] = {1, 2, 3, 4, 0};
   for (int tab : expected_forward) {
     w.Type(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(w.Tab(), tab);
   }
   w.Type(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(w.Tab(), 3);
+  EXPECT_EQ(w.Tab(), 4);
 }
 
 // Ctrl+G asks for a record number or a reception time and shows that

@@ -109,8 +109,9 @@ TEST(MainWindow, StartsEmptyWithTheChannelTableApplied) {
   EXPECT_EQ(w.window_.windowTitle(), "Zabrel-K5 Telemetry Decoder");
   EXPECT_EQ(w.window_.centralWidget()->size(), QSize(721, 696));
   const QTabBar* tabs = w.Find<QTabBar>(QString());
-  ASSERT_EQ(tabs->count(), 4);
+  ASSERT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->tabText(3), "IV Curves");
+  EXPECT_EQ(tabs->tabText(4), "Figures");
   EXPECT_EQ(tabs->currentIndex(), 0);
   for (int c = 0; c < kChannelCount; ++c) {
     EXPECT_EQ(w.Find<QLabel>(ControlName("Label1", c))->text().toStdString(), ChannelTable[c].name);

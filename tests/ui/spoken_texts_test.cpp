@@ -134,7 +134,7 @@ TEST_F(SpokenWindow, TabsAndMenusSpeakTheirCaptions) {
   for (int i = 0; i < tabs->childCount(); ++i) {
     if (tabs->child(i)->role() == QAccessible::PageTab) tab_names << tabs->child(i)->text(QAccessible::Name);
   }
-  EXPECT_EQ(tab_names, QStringList({"Power / OBC", "Radio", "AWSS", "IV Curves"}));
+  EXPECT_EQ(tab_names, QStringList({"Power / OBC", "Radio", "AWSS", "IV Curves", "Figures"}));
 
   QAccessibleInterface* menus = QAccessible::queryAccessibleInterface(window_.menuBar());
   QStringList menu_names;
