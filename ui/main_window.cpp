@@ -41,6 +41,7 @@
 #include "ui/archive_fetch.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
+#include "ui/chart_window.h"
 #include "ui/colors.h"
 #include "ui/file_forwarding.h"
 #include "ui/fonts.h"
@@ -60,6 +61,7 @@
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
+#include "ui/xy_plot_window.h"
 
 namespace zk5 {
 namespace {
@@ -356,6 +358,8 @@ void MainWindow::BuildClientArea() {
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  connect(chart_, &HistoryChart::NewWindowWanted, this, &MainWindow::OpenChartWindow);
+  connect(chart_, &HistoryChart::XyPlotWanted, this, &MainWindow::OpenXyPlot);
 
   iv_plot_ = new IvPlot(tabs_->Page(kIvTab), decimal_separator_);
   connect(iv_plot_, &IvPlot::PanelClicked, this, &MainWindow::RedrawIvPlot);
@@ -524,6 +528,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
   ShowCurrentRecord();
+  RefillOwnWindows();
 }
 
 void MainWindow::SelectChannel(int channel) {
@@ -719,6 +724,33 @@ void MainWindow::ShowArrivedRecords() {
   navigation_->setEnabled(count > 0);
   ChartChannelHistory();
   ShowCurrentRecord();
+  RefillOwnWindows();
+}
+
+ChartWindow* MainWindow::OpenChartWindow() {
+  auto* window = new ChartWindow(this, {session_.Store(), analysis_channels_, limits_, decimal_separator_}, *chart_);
+  connect(window, &ChartWindow::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  chart_windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+XyPlotWindow* MainWindow::OpenXyPlot() {
+  const int x = charted_channels_.front();
+  const int y = charted_channels_.size() > 1 ? charted_channels_[1] : AnalysisChannels::kFirstFigure;
+  auto* window = new XyPlotWindow(this, session_.Store(), analysis_channels_, x, y);
+  connect(window, &XyPlotWindow::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  xy_windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+// The chart windows and X-Y plots still open take the records the store now holds.
+void MainWindow::RefillOwnWindows() {
+  std::erase_if(chart_windows_, [](const QPointer<ChartWindow>& window) { return window.isNull(); });
+  std::erase_if(xy_windows_, [](const QPointer<XyPlotWindow>& window) { return window.isNull(); });
+  for (ChartWindow* window : chart_windows_) window->Refill();
+  for (XyPlotWindow* window : xy_windows_) window->Refill();
 }
 
 // The table, with or without times, is written with the same event passes as
@@ -842,6 +874,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   long_work_.RequestStop();
   if (about_box_) about_box_->close();
   if (message_dialog_) message_dialog_->close();
+  for (ChartWindow* window : chart_windows_) {
+    if (window != nullptr) window->close();
+  }
+  for (XyPlotWindow* window : xy_windows_) {
+    if (window != nullptr) window->close();
+  }
   event->accept();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/message_history.h"
 #include "export/csv_table.h"
@@ -36,6 +37,7 @@ class AboutBox;
 class ArchiveAdding;
 class ArchiveFetch;
 struct ArchiveChoice;
+class ChartWindow;
 class HistoryChart;
 class IvPlot;
 class MessageDialog;
@@ -44,6 +46,7 @@ class LiveReception;
 class StatusLine;
 class TabControl;
 class ValuePanel;
+class XyPlotWindow;
 
 // The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
@@ -99,6 +102,11 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ShowRecordValues(const TelemetryRecord* record);
   // Charts the charted channels, with the first channel's limits.
   void ChartChannelHistory();
+  // The charted channels in a chart window of their own, and the X-Y plot
+  // of the first charted channel against the second (or the first
+  // solar-cell figure); both follow the records as the chart does.
+  ChartWindow* OpenChartWindow();
+  XyPlotWindow* OpenXyPlot();
   void RedrawIvPlot();
   void ConnectToTnc();
   void DisconnectTnc();
@@ -155,6 +163,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ReadLimits();
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
+  void RefillOwnWindows();
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
@@ -173,6 +182,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   TelemetrySession session_;
   std::string decimal_separator_;
   LimitsTable limits_;  // from limits.ini; none set when there is no such file
+  AnalysisChannels analysis_channels_;
   FrameLog frame_log_;
   LongWork long_work_{session_, frame_log_, *this};
   QStringList file_list_;
@@ -219,6 +229,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   QPointer<AboutBox> about_box_;
   MessageHistory messages_;
   QPointer<MessageDialog> message_dialog_;
+  std::vector<QPointer<ChartWindow>> chart_windows_;
+  std::vector<QPointer<XyPlotWindow>> xy_windows_;
 };
 
 }  // namespace zk5
