@@ -68,10 +68,12 @@ QCPRange XyScatter::getValueRange(bool& found_range, QCP::SignDomain, const QCPR
 void XyScatter::draw(QCPPainter* painter) {
   const QRect area = clipRect();
   if (area.isEmpty() || points_.size() == 0) return;
-  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  auto* pixels = reinterpret_cast<QRgb*>(image.bits());
-  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  // The image is kept from one drawing to the next: a new one of this size
+  // would cost more in fresh pages than the points do.
+  if (image_.size() != area.size()) image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  auto* pixels = reinterpret_cast<QRgb*>(image_.bits());
+  const qsizetype stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   const LinearMap to_x(*keyAxis());
   const LinearMap to_y(*valueAxis());
   const double left = area.left();
@@ -90,7 +92,7 @@ void XyScatter::draw(QCPPainter* painter) {
       for (int x = std::max(cx - kPointReach, 0); x <= std::min(cx + kPointReach, width - 1); ++x) row[x] = color;
     }
   }
-  painter->drawImage(area.topLeft(), image);
+  painter->drawImage(area.topLeft(), image_);
 }
 
 void XyScatter::drawLegendIcon(QCPPainter*, const QRectF&) const {}

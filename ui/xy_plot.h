@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
 #include <QPoint>
 #include <QRgb>
 #include <functional>
@@ -38,6 +39,7 @@ class XyScatter : public QCPAbstractPlottable {
  private:
   XyPoints points_;
   std::vector<QRgb> colors_;
+  QImage image_;  // the points as last drawn
 };
 
 // The colours of time in an X-Y plot, from the oldest to the newest point.
