@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <string>
 
 #include "ui/chart_window.h"
 

@@ -169,7 +169,7 @@ TEST(XyPlotWindow, SavesThePlotAsAPicture) {
   user::RightClick(&w.xy->Plot());
   QMenu* menu = XyWindow::OpenedMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_FALSE(menu->actions().contains(w.xy->Saving().SaveCsvAction()) && w.xy->Saving().SaveCsvAction()->isVisible());
+  EXPECT_FALSE(w.xy->Saving().SaveCsvAction()->isVisible());  // a scatter has no CSV of the chart's form
   user::Click(menu, {}, menu->actionGeometry(w.xy->Saving().SavePngAction()).center());
   (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   EXPECT_EQ(QImage(path).size(), QSize(800, 600));
