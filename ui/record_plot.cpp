@@ -142,7 +142,7 @@ void ColumnBandSeries<Plottable>::draw(QCPPainter* painter) {
   const double left = key_axis.coordToPixel(keys.lower);
   ColumnBands bands(keys.lower, std::abs(key_axis.coordToPixel(keys.upper) - left) / keys.size(), ColumnCount(key_axis),
                     leave_out_zeros_);
-  for (auto it = begin; it != end; ++it) bands.Add(it->key, it->value);
+  bands.AddAll(begin, end);
   DrawColumnBands(painter, bands.Bands(), left, *this->valueAxis(), SeriesColor(), std::is_same_v<Plottable, QCPBars>);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -22,10 +23,43 @@ struct BandCase {
   std::vector<ColumnBand> expected;
 };
 
+struct Record {
+  double key;
+  double value;
+};
+
+// The bands of the case's records added one at a time.
 std::vector<ColumnBand> BandsOf(const BandCase& c) {
   ColumnBands bands(c.first_key, c.columns_per_key, c.columns, c.zero_is_no_reading);
   for (const auto& [key, value] : c.records) bands.Add(key, value);
   return bands.Bands();
+}
+
+// The bands of the case's records added at once, as a chart adds the
+// records in view; only for records in key order.
+std::vector<ColumnBand> BandsOfAll(const BandCase& c) {
+  std::vector<Record> records;
+  for (const auto& [key, value] : c.records) records.push_back({key, value});
+  ColumnBands bands(c.first_key, c.columns_per_key, c.columns, c.zero_is_no_reading);
+  bands.AddAll(records.begin(), records.end());
+  return bands.Bands();
+}
+
+bool InKeyOrder(const BandCase& c) {
+  return std::is_sorted(c.records.begin(), c.records.end(),
+                        [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void ExpectBands(const std::vector<ColumnBand>& bands, const std::vector<ColumnBand>& expected) {
+  ASSERT_EQ(bands.size(), expected.size());
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    SCOPED_TRACE("column " + std::to_string(i));
+    EXPECT_EQ(bands[i].count, expected[i].count);
+    if (expected[i].count == 0) continue;
+    EXPECT_DOUBLE_EQ(bands[i].minimum, expected[i].minimum);
+    EXPECT_DOUBLE_EQ(bands[i].maximum, expected[i].maximum);
+    EXPECT_DOUBLE_EQ(bands[i].mean, expected[i].mean);
+  }
 }
 
 TEST(ColumnBands, ReducesTheRecordsOfEachColumn) {
@@ -67,16 +101,8 @@ TEST(ColumnBands, ReducesTheRecordsOfEachColumn) {
   };
   for (const BandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<ColumnBand> bands = BandsOf(c);
-    ASSERT_EQ(bands.size(), c.expected.size());
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-      SCOPED_TRACE("column " + std::to_string(i));
-      EXPECT_EQ(bands[i].count, c.expected[i].count);
-      if (c.expected[i].count == 0) continue;
-      EXPECT_DOUBLE_EQ(bands[i].minimum, c.expected[i].minimum);
-      EXPECT_DOUBLE_EQ(bands[i].maximum, c.expected[i].maximum);
-      EXPECT_DOUBLE_EQ(bands[i].mean, c.expected[i].mean);
-    }
+    ExpectBands(BandsOf(c), c.expected);
+    if (InKeyOrder(c)) ExpectBands(BandsOfAll(c), c.expected);
   }
 }
 
