@@ -41,6 +41,15 @@
 //   1,000,000 records, each with the y axis following, the statistics of the
 //   visible records and the drawing, against a 60 Hz frame.
 //
+// - chart-windows: at 100,000 and 1,000,000 records in windows of 1200 x 600
+//   pixels, one zoom step (a wheel notch at the middle, in and out by turns)
+//   of a chart window charting two channels (beside the main chart's on the
+//   same records), and of the X-Y plot of one
+//   channel against another with every point or nearly every point in view,
+//   each with its drawing, against a 60 Hz frame; and the X-Y plot's fill
+//   (the points of both channels, their order and colours) when it opens
+//   or records arrive.
+//
 // - window-million: load-gaps, navigation and window-memory at 1,000,000 records.
 //
 // - analysis-channels: one selection of a plain channel, of a solar-cell
@@ -72,10 +81,10 @@
 //   while the window loads them with that limits.ini, which decides them in
 //   slices within the load, against the same load without limits.
 //
-// `performance_figures --chart` measures chart-zoom alone, `--csv` window-csv alone, `--live` live alone,
-// `--window` window-million alone, `--analysis` analysis-channels alone, `--forward` file-forward alone,
-// `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive` archive alone,
-// `--alarms` alarm-log alone.
+// `performance_figures --chart` measures chart-zoom alone, `--chart-windows` chart-windows alone, `--csv` window-csv
+// alone, `--live` live alone, `--window` window-million alone, `--analysis` analysis-channels alone, `--forward`
+// file-forward alone, `--command-csv [ZABREL_DECODE]` command-csv alone (and for another zabrel-decode), `--archive`
+// archive alone, `--alarms` alarm-log alone.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -122,13 +131,17 @@
 #include "settings/forwarding_settings.h"
 #include "tools/capture_generator.h"
 #include "ui/alarm_history.h"
+#include "ui/chart_window.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
+#include "ui/xy_plot_window.h"
 
 namespace zk5 {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
+// 2026-12-13 00:00:00 UTC, in milliseconds since 1970: when timed bench records begin.
+constexpr std::int64_t kFirstBenchTime = 1'797'120'000'000;
 
 std::string WriteCapture(int frames, CaptureKind kind = CaptureKind::kKiss) {
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -617,6 +630,76 @@ void ChartZoomAndPan(int records) {
       records, zoom_ms, zoom_ms / kFrameMs, pan_ms, pan_ms / kFrameMs);
 }
 
+// `records` records with every information byte rising and falling at a
+// pace of its own, so that any two channels spread over a plane.
+RecordStore WanderingRecords(int records) {
+  RecordStore store;
+  FrameBytes telemetry;
+  for (int r = 1; r <= records; ++r) {
+    for (int p = FrameBytes::kFirstInformationPosition; p <= FrameBytes::kPositions; ++p) {
+      telemetry.Set(
+          p, static_cast<std::uint8_t>(100 + std::lround(60 * std::sin(r * 0.0007 * (1 + p % 5) + p)) + (r * p) % 11));
+    }
+    store.AppendRecord(telemetry, kFirstBenchTime + r * 1000LL);
+  }
+  return store;
+}
+
+// A wheel notch at `at`, in and out by turns, and the drawing after it.
+double WheelStepMs(QCustomPlot* plot, QPointF at) {
+  int notch = 1;
+  return MedianMs(21, [&] {
+    QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(plot, &wheel);
+    plot->replot();
+    notch = -notch;
+  });
+}
+
+// A chart window of 1200 x 600 pixels charting two channels of `records`
+// records, zoomed by the wheel as in the main chart; and the X-Y plot of
+// one channel against another at the same size, zoomed by the wheel with
+// every or nearly every point in view, and its fill (the points of both
+// channels for every record, their order and colours) when it opens or
+// records arrive.
+void ChartWindowAndXyPlot(int records) {
+  const RecordStore store = WanderingRecords(records);
+  AnalysisChannels channels;
+  const LimitsTable limits;
+  QGroupBox frame;
+  frame.resize(705, 305);
+  HistoryChart main_chart(&frame);
+  main_chart.ChartChannels({3, 5}, store);
+  frame.show();
+  main_chart.Plot()->replot();
+  const double main_zoom_ms = WheelStepMs(main_chart.Plot(), main_chart.Plot()->axisRect()->rect().center());
+  ChartWindow chart_window(nullptr, {store, channels, limits, "."}, main_chart);
+  chart_window.resize(1200, 600);
+  chart_window.show();
+  QCustomPlot* chart_plot = chart_window.Chart().Plot();
+  chart_plot->replot();
+  const double chart_zoom_ms = WheelStepMs(chart_plot, chart_plot->axisRect()->rect().center());
+
+  AnalysisChannels xy_channels;
+  XyPlotWindow xy_window(nullptr, store, xy_channels, 3, 5);
+  xy_window.resize(1200, 600);
+  xy_window.show();
+  XyPlot& xy_plot = xy_window.Plot();
+  xy_plot.replot();
+  const double xy_zoom_ms = WheelStepMs(&xy_plot, xy_plot.axisRect()->rect().center());
+  const double xy_fill_ms = MedianMs(5, [&] {
+    xy_window.Refill();
+    xy_plot.replot();
+  });
+  std::printf(
+      "[chart-windows] at %9d records:       chart window zoom step %6.2f ms (%.2f of a 60 Hz frame, goal < 1; "
+      "the main chart on these records %6.2f ms)   X-Y zoom step %6.2f ms (%.2f frames, goal < 1)   "
+      "X-Y fill %7.2f ms (%zu points)\n",
+      records, chart_zoom_ms, chart_zoom_ms / kFrameMs, main_zoom_ms, xy_zoom_ms, xy_zoom_ms / kFrameMs, xy_fill_ms,
+      xy_plot.Scatter().Points().size());
+}
+
 std::vector<std::string> WriteBatch(int files) {
   const GeneratedCapture small =
       GenerateCapture({.kind = CaptureKind::kKiss, .housekeeping_frames = 10, .experiments_per_housekeeping = 1});
@@ -993,6 +1076,10 @@ int main(int argc, char* argv[]) {
     for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "--chart-windows") {
+    for (const int records : {100'000, 1'000'000}) zk5::ChartWindowAndXyPlot(records);
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "--window") {
     zk5::WindowAtAMillion(argv[0]);
     return 0;
@@ -1025,6 +1112,7 @@ int main(int argc, char* argv[]) {
   zk5::LongestStall(large, 100000);
   zk5::StepAndSelection(large, 100000);
   for (const int records : {100'000, 1'000'000}) zk5::ChartZoomAndPan(records);
+  for (const int records : {100'000, 1'000'000}) zk5::ChartWindowAndXyPlot(records);
   zk5::BatchAgainstOneFile();
   zk5::PeakMemory(argv[0], large, 100000);
   zk5::WindowAtAMillion(argv[0]);

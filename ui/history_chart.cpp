@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QMenu>
 #include <algorithm>
 #include <string_view>
@@ -90,11 +89,11 @@ bool ZeroIsNoReading(int channel) {
 
 }  // namespace
 
-HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
-    : QObject(frame), decimal_separator_(std::move(decimal_separator)) {
-  BuildPlot(frame);
-  BuildChecks(frame);
-  BuildContextMenu();
+HistoryChart::HistoryChart(QWidget* host, std::string decimal_separator, ChartPlacement placement)
+    : QObject(host), decimal_separator_(std::move(decimal_separator)) {
+  BuildPlot(host, placement);
+  BuildChecks(host, placement);
+  BuildContextMenu(placement);
   plot_->OnViewChanged([this] {
     ShowStatistics();
     FollowVisibleData();
@@ -106,15 +105,15 @@ HistoryChart::HistoryChart(QGroupBox* frame, std::string decimal_separator)
   BuildStatisticsLabel();
 }
 
-// The plot over the frame, its legend, and the two series of the first
-// channel: bars and a line.
-void HistoryChart::BuildPlot(QGroupBox* frame) {
-  plot_ = new RecordPlot(frame);
+// The plot (over the main window's frame, or for its window to lay out),
+// its legend, and the two series of the first channel: bars and a line.
+void HistoryChart::BuildPlot(QWidget* host, ChartPlacement placement) {
+  plot_ = new RecordPlot(host);
   plot_->setObjectName("MSChart1");
-  plot_->setGeometry(8, 16, 689, 281);
+  if (placement == ChartPlacement::kMainFrame) plot_->setGeometry(8, 16, 689, 281);
   plot_->setToolTip("graphical value");
   plot_->setNoAntialiasingOnDrag(true);
-  plot_->setBackground(frame->palette().color(QPalette::Window));
+  plot_->setBackground(host->palette().color(QPalette::Window));
   plot_->setAutoAddPlottableToLegend(false);
   plot_->setFocusPolicy(Qt::StrongFocus);
   QFont legend_font = plot_->legend->font();
@@ -133,15 +132,25 @@ void HistoryChart::BuildPlot(QGroupBox* frame) {
   line_->setAntialiased(false);
 }
 
-// Check2 and Check1 over the plot's bottom-right corner; the record labels
-// keep clear of Check2.
-void HistoryChart::BuildChecks(QGroupBox* frame) {
-  mode_check_ = new QCheckBox("B", frame);
+// In the main frame, Check2 and Check1 over the plot's bottom-right corner;
+// the record labels keep clear of Check2. In a window of its own, a bars
+// check for the window to lay out beside the plot.
+void HistoryChart::BuildChecks(QWidget* host, ChartPlacement placement) {
+  if (placement == ChartPlacement::kOwnWindow) {
+    mode_check_ = new QCheckBox("Bars", host);
+    mode_check_->setObjectName("Check2");
+    mode_check_->setChecked(true);
+    mode_check_->setToolTip("Ticked: bars; not ticked: a line");
+    connect(mode_check_, &QCheckBox::clicked, this, &HistoryChart::CheckClicked);
+    plot_->LabelRecords();
+    return;
+  }
+  mode_check_ = new QCheckBox("B", host);
   mode_check_->setObjectName("Check2");
   mode_check_->setGeometry(664, 280, 25, 17);
   mode_check_->setChecked(true);
   mode_check_->setAccessibleName("bar chart");
-  refill_check_ = new QCheckBox("B", frame);
+  refill_check_ = new QCheckBox("B", host);
   refill_check_->setObjectName("Check1");
   refill_check_->setGeometry(664, 304, 25, 17);
   refill_check_->setChecked(true);
@@ -155,8 +164,9 @@ void HistoryChart::BuildChecks(QGroupBox* frame) {
   plot_->LabelRecordsClearOf(mode_check_);
 }
 
-// The time axis, then the save and copy actions.
-void HistoryChart::BuildContextMenu() {
+// The time axis, on the main window's chart the new window and the X-Y
+// plot, then the save and copy actions.
+void HistoryChart::BuildContextMenu(ChartPlacement placement) {
   context_menu_ = new QMenu(plot_);
   context_menu_->setObjectName("ChartMenu");
   time_axis_action_ = context_menu_->addAction("Time axis (UTC)");
@@ -164,11 +174,22 @@ void HistoryChart::BuildContextMenu() {
   time_axis_action_->setCheckable(true);
   time_axis_action_->setEnabled(false);
   connect(time_axis_action_, &QAction::toggled, this, &HistoryChart::AxisSwitched);
+  if (placement == ChartPlacement::kMainFrame) AddWindowActions();
   saving_ = new ChartSaving(
       plot_, context_menu_, [this] { return store_ != nullptr; }, [this] { return VisibleDataCsv(); },
       [this] { return charted_names_; });
   connect(saving_, &ChartSaving::Saved, this, &HistoryChart::Saved);
   plot_->OnMenuRequested([this](QPoint at) { OpenContextMenu(at); });
+}
+
+void HistoryChart::AddWindowActions() {
+  context_menu_->addSeparator();
+  QAction* new_window = context_menu_->addAction("Open in a new window");
+  new_window->setObjectName("MnuChartWindow");
+  connect(new_window, &QAction::triggered, this, &HistoryChart::NewWindowWanted);
+  QAction* xy_plot = context_menu_->addAction("X-Y Plot...");
+  xy_plot->setObjectName("MnuXyPlot");
+  connect(xy_plot, &QAction::triggered, this, &HistoryChart::XyPlotWanted);
 }
 
 // A small line in a strip of its own above the chart area, from its left
@@ -215,6 +236,7 @@ void HistoryChart::ChartChannels(const std::vector<int>& channels, const RecordS
   store_ = &store;
   analysis_ = &analysis;
   channel_ = channels.front();
+  channels_ = channels;
   const bool was_time_axis = shows_time_axis_;
   OfferTimeAxis(store);
   const SeriesKey key = shows_time_axis_ ? SeriesKey::kReceptionTime : SeriesKey::kRecordNumber;

@@ -21,7 +21,6 @@
 #include "ui/record_plot.h"
 
 class QCheckBox;
-class QGroupBox;
 
 namespace zk5 {
 
@@ -36,17 +35,28 @@ namespace zk5 {
 // chosen size, copies it to the clipboard, and saves the visible range's
 // values as CSV ("Save data as CSV...").
 //
+// On the main window's chart the menu also opens the charted channels in a
+// window of their own ("Open in a new window") and offers the X-Y plot
+// ("X-Y Plot..."); the window that owns the chart answers both.
+//
 // The x axis zooms and pans within all records (the wheel, a drag, a range
 // marked by a right or Ctrl+left drag, a double click for everything; +, -,
 // the arrow keys, Home and 0 while the chart has the focus). The y axis
 // follows the visible records until the user zooms it (Shift+wheel,
 // Shift+Up/Down). A line above the chart area gives the minimum, maximum,
 // mean and last value of the visible records.
+// Where a chart lies: in the main window's chart frame, at the frame's fixed
+// geometry with Check2 and Check1 over the plot's bottom-right corner; or in
+// a window of its own, which lays out the plot and the bars check
+// (ModeCheck) at any size, and has no Check1.
+enum class ChartPlacement { kMainFrame, kOwnWindow };
+
 class HistoryChart : public QObject {
   Q_OBJECT
  public:
   // Values in the statistics line are written with `decimal_separator`.
-  explicit HistoryChart(QGroupBox* frame, std::string decimal_separator = ".");
+  explicit HistoryChart(QWidget* host, std::string decimal_separator = ".",
+                        ChartPlacement placement = ChartPlacement::kMainFrame);
 
   // Replaces the chart's data with the channel's value in every record:
   // point r (1..count) at x = r, labelled by the record number. On the time
@@ -86,6 +96,11 @@ class HistoryChart : public QObject {
   double RowValue(int row) const;
 
   QCheckBox* RefillCheck() const { return refill_check_; }
+  QCheckBox* ModeCheck() const { return mode_check_; }
+  // The channels of the last fill, the first one first.
+  const std::vector<int>& Channels() const { return channels_; }
+  // The charted channels' names and units: "bus sys voltage (V), OBC temp (C)".
+  const QString& ChartedNames() const { return charted_names_; }
 
   // The menu's save and copy actions.
   ChartSaving& Saving() const { return *saving_; }
@@ -107,14 +122,19 @@ class HistoryChart : public QObject {
   void AxisSwitched();
   // A save or copy ended, or was refused: what the status line is to say.
   void Saved(const QString& status);
+  // The user asked for the charted channels in a window of their own.
+  void NewWindowWanted();
+  // The user asked for the X-Y plot.
+  void XyPlotWanted();
 
  private:
   // The value axes given out so far, each with the unit of its channels.
   using UnitAxes = std::vector<std::pair<std::string, QCPAxis*>>;
 
-  void BuildPlot(QGroupBox* frame);
-  void BuildChecks(QGroupBox* frame);
-  void BuildContextMenu();
+  void BuildPlot(QWidget* host, ChartPlacement placement);
+  void BuildChecks(QWidget* host, ChartPlacement placement);
+  void BuildContextMenu(ChartPlacement placement);
+  void AddWindowActions();
   void BuildStatisticsLabel();
   void OfferTimeAxis(const RecordStore& store);
   void FillFirstChannel(SeriesKey key, bool bars);
@@ -139,7 +159,7 @@ class HistoryChart : public QObject {
   DenseLine* line_;
   QCPAbstractPlottable* series_ = nullptr;
   QCheckBox* mode_check_;
-  QCheckBox* refill_check_;
+  QCheckBox* refill_check_ = nullptr;
   QMenu* context_menu_;
   QAction* time_axis_action_;
   ChartSaving* saving_;
@@ -158,6 +178,7 @@ class HistoryChart : public QObject {
   std::vector<QCPAxis*> more_axes_;  // right y axes beyond the second
   std::vector<ChannelSeries> more_series_;
   int channel_ = 0;
+  std::vector<int> channels_;
   AnalysisChannels table_channels_;       // the channels of ChartChannels without others
   AnalysisChannels* analysis_ = nullptr;  // the channels charted last
   QString charted_names_;                 // "bus sys voltage (V), OBC temp (C)": what a saved picture is titled

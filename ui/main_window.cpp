@@ -44,6 +44,7 @@
 #include "ui/archive_fetch.h"
 #include "ui/bottom_row.h"
 #include "ui/capture_dialog.h"
+#include "ui/chart_window.h"
 #include "ui/colors.h"
 #include "ui/figures_panel.h"
 #include "ui/file_forwarding.h"
@@ -64,6 +65,7 @@
 #include "ui/tab_control.h"
 #include "ui/tnc_dialog.h"
 #include "ui/value_panel.h"
+#include "ui/xy_plot_window.h"
 
 namespace zk5 {
 namespace {
@@ -382,6 +384,8 @@ void MainWindow::BuildClientArea() {
   connect(chart_, &HistoryChart::CheckClicked, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::AxisSwitched, this, [this] { ChartChannelHistory(); });
   connect(chart_, &HistoryChart::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  connect(chart_, &HistoryChart::NewWindowWanted, this, &MainWindow::OpenChartWindow);
+  connect(chart_, &HistoryChart::XyPlotWanted, this, &MainWindow::OpenXyPlot);
 
   figures_ = new FiguresPanel(tabs_->Page(kFiguresTab), analysis_);
   connect(figures_, &FiguresPanel::ChannelClicked, this, &MainWindow::SelectChannel);
@@ -561,6 +565,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
   ShowCurrentRecord();
+  RefillOwnWindows();
 }
 
 void MainWindow::SelectChannel(int channel) {
@@ -779,6 +784,7 @@ void MainWindow::ShowArrivedRecords() {
   // The newest record is complete only once the next one begins.
   DecideAlarmsUpTo(count - 1);
   ShowAlarms();
+  RefillOwnWindows();
 }
 
 StatusBoxes MainWindow::StatusRow() const {
@@ -822,6 +828,32 @@ void MainWindow::ShowAlarmLog() {
   alarm_dialog_->show();
   alarm_dialog_->raise();
   alarm_dialog_->activateWindow();
+}
+
+ChartWindow* MainWindow::OpenChartWindow() {
+  auto* window = new ChartWindow(this, {session_.Store(), analysis_, limits_, decimal_separator_}, *chart_);
+  connect(window, &ChartWindow::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  chart_windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+XyPlotWindow* MainWindow::OpenXyPlot() {
+  const int x = charted_channels_.front();
+  const int y = charted_channels_.size() > 1 ? charted_channels_[1] : AnalysisChannels::kFirstFigure;
+  auto* window = new XyPlotWindow(this, session_.Store(), analysis_, x, y);
+  connect(window, &XyPlotWindow::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
+  xy_windows_.emplace_back(window);
+  window->show();
+  return window;
+}
+
+// The chart windows and X-Y plots still open take the records the store now holds.
+void MainWindow::RefillOwnWindows() {
+  std::erase_if(chart_windows_, [](const QPointer<ChartWindow>& window) { return window.isNull(); });
+  std::erase_if(xy_windows_, [](const QPointer<XyPlotWindow>& window) { return window.isNull(); });
+  for (ChartWindow* window : chart_windows_) window->Refill();
+  for (XyPlotWindow* window : xy_windows_) window->Refill();
 }
 
 // The table, with or without times, is written with the same event passes as
@@ -946,6 +978,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (about_box_) about_box_->close();
   if (message_dialog_) message_dialog_->close();
   if (alarm_dialog_) alarm_dialog_->close();
+  for (ChartWindow* window : chart_windows_) {
+    if (window != nullptr) window->close();
+  }
+  for (XyPlotWindow* window : xy_windows_) {
+    if (window != nullptr) window->close();
+  }
   event->accept();
 }
 

@@ -43,6 +43,7 @@ class ArchiveAdding;
 class ArchiveFetch;
 struct ArchiveChoice;
 class FiguresPanel;
+class ChartWindow;
 class HistoryChart;
 class IvPlot;
 class MessageDialog;
@@ -51,6 +52,7 @@ class LiveReception;
 class StatusLine;
 class TabControl;
 class ValuePanel;
+class XyPlotWindow;
 
 // The decoder's window: menus, the value panel on three tabs, the
 // IV-curve tab, the channel history chart, and the bottom row with the
@@ -110,6 +112,11 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ShowRecordValues(const TelemetryRecord* record);
   // Charts the charted channels, with the first channel's limits.
   void ChartChannelHistory();
+  // The charted channels in a chart window of their own, and the X-Y plot
+  // of the first charted channel against the second (or the first
+  // solar-cell figure); both follow the records as the chart does.
+  ChartWindow* OpenChartWindow();
+  XyPlotWindow* OpenXyPlot();
   void RedrawIvPlot();
   void ConnectToTnc();
   void DisconnectTnc();
@@ -177,6 +184,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   void ShowAlarms();
   void ShowAlarmCount();
   StatusBoxes StatusRow() const;
+  void RefillOwnWindows();
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);
@@ -247,6 +255,8 @@ class MainWindow : public QMainWindow, private LongWork::View {
   QPointer<MessageDialog> message_dialog_;
   AlarmTableModel* alarm_model_ = nullptr;
   QPointer<AlarmDialog> alarm_dialog_;
+  std::vector<QPointer<ChartWindow>> chart_windows_;
+  std::vector<QPointer<XyPlotWindow>> xy_windows_;
 };
 
 }  // namespace zk5

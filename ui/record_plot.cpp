@@ -156,6 +156,12 @@ void RecordPlot::LabelRecordsClearOf(const QCheckBox* check) {
   QMargins margins = axisRect()->minimumMargins();
   margins.setRight(std::max(margins.right(), width() - covered.left() + kAxisEndToCheck));
   axisRect()->setMinimumMargins(margins);
+  MakeTickers(covered);
+}
+
+void RecordPlot::LabelRecords() { MakeTickers(QRect()); }
+
+void RecordPlot::MakeTickers(QRect covered) {
   record_ticker_.reset(new RecordAxisTicker(xAxis, covered));
   time_ticker_.reset(new TimeAxisTicker(xAxis, covered));
   xAxis->setTicker(record_ticker_);

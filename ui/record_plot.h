@@ -122,6 +122,8 @@ class RecordPlot : public QCustomPlot {
   // it, so that the last bars and their labels stay clear, and no label,
   // record number or time, is placed under it.
   void LabelRecordsClearOf(const QCheckBox* check);
+  // With nothing over the plot, labels go wherever the axis has room.
+  void LabelRecords();
 
   void OnMenuRequested(std::function<void(QPoint)> open_menu) { open_menu_ = std::move(open_menu); }
   // Called after every change of the visible range by the user.
@@ -156,6 +158,7 @@ class RecordPlot : public QCustomPlot {
   void ZoomX(double factor, double around_pixel);
   void ZoomY(double factor, double around_pixel);
   void ShowEverything();
+  void MakeTickers(QRect covered);
   std::function<void()> ChartKeyAction(const QKeyEvent& key);
   void ViewChanged();
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,10 +27,12 @@
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
 #include "tools/peers/small_tmpfs.h"
+#include "ui/chart_window.h"
 #include "ui/control_names.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
 #include "ui/record_plot.h"
+#include "ui/xy_plot_window.h"
 
 namespace zk5 {
 namespace {
@@ -166,6 +170,63 @@ TEST(LiveWindow, ShowsRecordsAsTheyArriveAndFollowsTheNewestOnlyWhenTheUserIsThe
   EXPECT_TRUE(w.Action("MnuOpenKissfile")->isEnabled());
   EXPECT_TRUE(w.Action("MnuConnectTnc")->isEnabled());
   EXPECT_EQ(w.window->Session().Store().RecordCount(), 9);
+}
+
+// A command of the main chart's menu, chosen with a right click on the chart
+// and a click on the command.
+void ChooseInChartMenu(MainWindow& window, const char* command) {
+  user::ShowForInput(window);
+  user::RightClick(window.findChild<QWidget*>("Frame1")->findChild<HistoryChart*>()->Plot());
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000));
+  user::Click(menu, {}, menu->actionGeometry(menu->findChild<QAction*>(command)).center());
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+}
+
+// The records where both channels have a value.
+std::vector<int> RecordsWithBoth(const RecordStore& store, int x, int y) {
+  AnalysisChannels channels;
+  std::vector<int> records;
+  for (int record = 1; record <= store.RecordCount(); ++record) {
+    const TelemetryRecord values = store.RecordAt(record);
+    if (channels.ValueOf(x, values) && channels.ValueOf(y, values)) records.push_back(record);
+  }
+  return records;
+}
+
+// Chart windows and the X-Y plot take in each record as it arrives; a chart
+// window the user zoomed keeps its view, an unzoomed one spans every record.
+TEST(LiveWindow, OpenChartWindowsAndTheXyPlotFollowArrivingRecords) {
+  LiveWindow w;
+  w.Connect();
+  w.TncSends(PassBytes(5, 1));
+  ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  ChooseInChartMenu(*w.window, "MnuChartWindow");
+  ChooseInChartMenu(*w.window, "MnuChartWindow");
+  ChooseInChartMenu(*w.window, "MnuXyPlot");
+  const QList<ChartWindow*> charts = w.window->findChildren<ChartWindow*>();
+  auto* xy = w.window->findChild<XyPlotWindow*>();
+  ASSERT_EQ(charts.size(), 2);
+  ASSERT_NE(xy, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(charts[0]));
+  EXPECT_EQ(charts[0]->Chart().RowCount(), 5);
+  const int x = xy->XChooser()->currentData().toInt();
+  const int y = xy->YChooser()->currentData().toInt();
+  EXPECT_EQ(xy->Plot().Scatter().Points().records, RecordsWithBoth(w.window->Session().Store(), x, y));
+
+  RecordPlot* zoomed_plot = charts[0]->Chart().Plot();
+  user::Wheel(zoomed_plot, zoomed_plot->axisRect()->rect().center(), 1);
+  const QCPRange zoomed = charts[0]->Chart().VisibleRange();
+  w.TncSends(PassBytes(3, 2));
+  ASSERT_TRUE(w.WaitForCounter("#8 / 8"));
+  EXPECT_EQ(charts[0]->Chart().RowCount(), 8);
+  EXPECT_EQ(charts[0]->Chart().VisibleRange(), zoomed);
+  EXPECT_EQ(charts[1]->Chart().RowCount(), 8);
+  EXPECT_EQ(charts[1]->Chart().VisibleRange(), RecordNumberExtent(8).whole);
+  const std::vector<int> with_both = RecordsWithBoth(w.window->Session().Store(), x, y);
+  EXPECT_EQ(xy->Plot().Scatter().Points().records, with_both);
+  EXPECT_GT(with_both.back(), 5);
 }
 
 // A link that has brought no record yet shows none, and nothing of the load
