@@ -236,7 +236,7 @@ TEST(WindowProgram, CtrlShiftTabShowsThePreviousTab) {
   const std::string bmp = dir.PathOf("snaps/zabrelk5_pass.bmp");
   // The first snapshot also tells that the window has loaded and takes keys.
   const QImage first_tab = TabPagesOfSnapshot(window, bmp);
-  for (int step = 0; step < 3; ++step) window.Keys("ctrl+Tab");
+  for (int step = 0; step < 4; ++step) window.Keys("ctrl+Tab");  // to the last of five tabs
   const QImage last_tab = TabPagesOfSnapshot(window, bmp);
   EXPECT_NE(last_tab, first_tab);
   window.Keys("ctrl+Tab");
