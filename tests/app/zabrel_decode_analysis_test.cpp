@@ -410,17 +410,24 @@ TEST(ZabrelDecodeAnalysis, LimitsAndAlarmsOfSolarCellFiguresAndDerivedChannels) 
   }
 }
 
-TEST(ZabrelDecodeAnalysis, LimitsOnDerivedChannelsNeedTheirFile) {
+// Figures need no file of their own; derived channels need --derived, which
+// then needs no --json.
+TEST(ZabrelDecodeAnalysis, LimitsOnDerivedChannelsNeedTheirFileAndNoJson) {
   TempDir dir;
   const Capture capture = WriteCaptureWithGaps(dir, 30, 11);
   const FigureAndDerivedLimits limits(dir, capture.expected);
-  const CommandRun run = Decode({"--kiss", "--limits", QString::fromStdString(limits.limits_path), "--alarms", "-",
-                                 QString::fromStdString(capture.path)});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find(limits.limits_path + " ignored line 2: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(limits.limits_path + " ignored line 3: "), std::string::npos) << run.err;
-  // Figures need no file of their own.
-  EXPECT_EQ(run.out.toStdString(), limits.ExpectedLog(false));
+  const QStringList alarms_only = {"--kiss", "--alarms", "-", QString::fromStdString(capture.path)};
+
+  const CommandRun without = Decode(alarms_only + QStringList{"--limits", QString::fromStdString(limits.limits_path)});
+  ASSERT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_NE(without.err.find(limits.limits_path + " ignored line 2: "), std::string::npos) << without.err;
+  EXPECT_NE(without.err.find(limits.limits_path + " ignored line 3: "), std::string::npos) << without.err;
+  EXPECT_EQ(without.out.toStdString(), limits.ExpectedLog(false));
+
+  const CommandRun with = Decode(alarms_only + limits.Arguments());
+  ASSERT_EQ(with.exit_code, 0) << with.err;
+  EXPECT_EQ(with.err.find(limits.limits_path + " ignored line 3: "), std::string::npos) << with.err;
+  EXPECT_EQ(with.out.toStdString(), limits.ExpectedLog());
 }
 
 TEST(ZabrelDecodeAnalysis, LiveAlarmLogOfSolarCellFiguresAndDerivedChannels) {
