@@ -22,9 +22,8 @@ std::optional<QString> ReadAnalysisFiles(const Options& options, AnalysisFiles& 
     // The limits' channels evaluate with an evaluator of their own: the file
     // is parsed once more for them, its problems named once.
     std::vector<std::string> named_already;
-    std::optional<DerivedChannels> limited = ReadDerivedFile(options.derived_path, named_already);
-    if (!limited) files.derived.reset();
-    if (files.derived) files.beyond_table = AnalysisChannels(std::move(*limited));
+    if (std::optional<DerivedChannels> limited = ReadDerivedFile(options.derived_path, named_already))
+      files.beyond_table = AnalysisChannels(std::move(*limited));
   }
   if (!options.limits_path.empty()) {
     files.limits = ReadLimitsFile(options.limits_path, files.beyond_table.NamesBeyondTable());
