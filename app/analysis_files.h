@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/derived_channels.h"
 #include "export/json_lines.h"
@@ -15,6 +16,9 @@ namespace zk5 {
 struct AnalysisFiles {
   std::optional<LimitsTable> limits;
   std::optional<DerivedChannels> derived;
+  // The solar-cell figures and the derived channels of --derived: what
+  // --limits lines may name beyond the channel table.
+  AnalysisChannels beyond_table;
 
   const LimitsTable* Limits() const { return limits ? &*limits : nullptr; }
   // What the JSON lines hold besides the records, as the options ask.

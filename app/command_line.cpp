@@ -112,7 +112,7 @@ std::optional<QString> ReadAnalysisOptions(const QCommandLineParser& parser, Opt
   const bool json = parser.isSet("json") || parser.isSet("mqtt");
   if (options.iv_figures && !json) return "--iv-figures goes with --json or --mqtt";
   if (parser.isSet("derived")) {
-    if (!json) return "--derived goes with --json or --mqtt";
+    if (!json && !parser.isSet("limits")) return "--derived goes with --json, --mqtt or --limits";
     options.derived_path = LocalPath(parser.value("derived"));
     if (options.derived_path.empty()) return "--derived needs a file";
   }
@@ -240,8 +240,9 @@ void DescribeOptions(QCommandLineParser& parser) {
                     "PREFIX/status.",
                     "URL"});
   parser.addOption({"limits",
-                    "Check every record against the channel limits in <file> (the window's limits.ini lines): "
-                    "the channels out of limits are named on standard error, and in --json as \"limits\".",
+                    "Check every record against the channel limits in <file> (the window's limits.ini lines, "
+                    "also on solar-cell figures and the channels of --derived): the channels out of limits are "
+                    "named on standard error, and in --json as \"limits\".",
                     "file"});
   parser.addOption({"alarms",
                     "Write the alarm log of --limits as CSV to <path> (- for standard output): a line each time a "
@@ -251,7 +252,8 @@ void DescribeOptions(QCommandLineParser& parser) {
   parser.addOption(
       {"iv-figures", "Add each panel's solar-cell figures (Isc, Voc, Pmax, FF) to --json as \"iv_figures\"."});
   parser.addOption({"derived",
-                    "Add the derived channels of <file> (the window's derived.ini lines) to --json as \"derived\".",
+                    "Add the derived channels of <file> (the window's derived.ini lines) to --json as \"derived\"; "
+                    "--limits lines may name them.",
                     "file"});
   parser.addOption({"archive",
                     "The archive <DB>: with FILEs or a live run, add their frames to it; without FILE, decode it.",

@@ -150,8 +150,9 @@ class LiveRun {
                                               files.JsonAdditionsFor(options))),
         alarms_(options.alarms_path.empty()
                     ? nullptr
-                    : std::make_unique<LiveAlarmLog>(options.alarms_path, *files.limits, LocaleDecimalSeparator(),
-                                                     [](const std::string& text) { PrintMessage(text); })),
+                    : std::make_unique<LiveAlarmLog>(
+                          options.alarms_path, *files.limits, LocaleDecimalSeparator(),
+                          [](const std::string& text) { PrintMessage(text); }, &files.beyond_table)),
         influx_(options.influx_path.empty() && options.influx_url.isEmpty()
                     ? nullptr
                     : std::make_unique<LiveInflux>(InfluxOutputsOf(options), InfluxTagsOf("live"), PrintMessage)),

@@ -2,6 +2,7 @@
 
 #include "export/alarm_log.h"
 #include "export/csv_table.h"
+#include "export/limits_beyond_table.h"
 #include "export/number_format.h"
 #include "export/output_file.h"
 #include "export/tlm_report.h"
@@ -24,18 +25,22 @@ bool WriteJsonOutput(const std::string& path, const RecordStore& store, const Js
   return WriteOutput(path, [&](OutputFile& out) { WriteJsonLines(store, out, additions); });
 }
 
-bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, const RecordStore& store) {
-  return WriteOutput(path, [&](OutputFile& out) { WriteAlarmLog(limits, store, LocaleDecimalSeparator(), out); });
+bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, AnalysisChannels& beyond_table,
+                      const RecordStore& store) {
+  return WriteOutput(
+      path, [&](OutputFile& out) { WriteAlarmLog(limits, store, LocaleDecimalSeparator(), out, &beyond_table); });
 }
 
-void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store) {
+void ReportOutOfLimits(const LimitsTable& limits, AnalysisChannels& beyond_table, const RecordStore& store) {
   for (int r = 1; r <= store.RecordCount(); ++r) {
-    const std::vector<ChannelLevel> out_of_limits = OutOfLimits(limits, store.RecordAt(r));
+    const TelemetryRecord record = store.RecordAt(r);
+    const std::vector<ChannelLevel> out_of_limits =
+        OutOfLimits(limits, record, LimitedValuesBeyondTable(limits, beyond_table, record));
     if (out_of_limits.empty()) continue;
     std::string line = "record " + std::to_string(r) + " out of limits: ";
     for (std::size_t i = 0; i < out_of_limits.size(); ++i) {
       if (i > 0) line += ", ";
-      line += ChannelTable[static_cast<std::size_t>(out_of_limits[i].channel)].name;
+      AppendChannelName(out_of_limits[i].channel, &beyond_table, line);
       line += ' ';
       line += LevelName(out_of_limits[i].level);
     }

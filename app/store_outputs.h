@@ -14,7 +14,10 @@ namespace zk5 {
 // The JSON lines hold what `additions` asks for besides the records.
 bool WriteJsonOutput(const std::string& path, const RecordStore& store, const JsonAdditions& additions = {});
 // The alarm log of the limits over the store's records.
-bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, const RecordStore& store);
+// The alarm log of the limits over the store's records, with the alarms of
+// the figures and derived channels of `beyond_table` the limits name.
+bool WriteAlarmOutput(const std::string& path, const LimitsTable& limits, AnalysisChannels& beyond_table,
+                      const RecordStore& store);
 // The CSV tables (with and without times) and the TLM report, where the
 // options ask for them. The
 // report's record must be in the store.
@@ -22,6 +25,8 @@ bool WriteTableAndReport(const Options& options, const RecordStore& store);
 
 // One line on standard error per record with channels out of limits:
 // "record 12 out of limits: bus sys voltage red, OBC temp yellow".
-void ReportOutOfLimits(const LimitsTable& limits, const RecordStore& store);
+// The figures and derived channels of `beyond_table` the limits name are
+// named after the channel table's.
+void ReportOutOfLimits(const LimitsTable& limits, AnalysisChannels& beyond_table, const RecordStore& store);
 
 }  // namespace zk5

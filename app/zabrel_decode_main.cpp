@@ -83,7 +83,8 @@ bool WriteOutputs(const Options& options, const RecordStore& store, const Export
   bool written = true;
   if (!options.json_path.empty()) written &= WriteJsonOutput(options.json_path, store, files.JsonAdditionsFor(options));
   written &= WriteTableAndReport(options, store);
-  if (!options.alarms_path.empty()) written &= WriteAlarmOutput(options.alarms_path, *files.limits, store);
+  if (!options.alarms_path.empty())
+    written &= WriteAlarmOutput(options.alarms_path, *files.limits, files.beyond_table, store);
   if (!options.influx_path.empty() || !options.influx_url.isEmpty())
     written &= WriteInfluxOutputs(options, store, InfluxTagsOf(source_name));
   return written;
@@ -147,7 +148,7 @@ int DecodeArchive(const QCommandLineParser& parser, const Options& options) {
   const int status = WriteOutputs(options, store, {options.archive_path, {options.archive_path}}, "archive", files)
                          ? kExitOk
                          : kExitFailure;
-  if (files.limits) ReportOutOfLimits(*files.limits, store);
+  if (files.limits) ReportOutOfLimits(*files.limits, files.beyond_table, store);
   PrintMessage(std::to_string(store.RecordCount()) + " records from the archive " + options.archive_path);
   return status;
 }
@@ -183,7 +184,7 @@ int DecodeFiles(const QCommandLineParser& parser, const Options& options) {
     mqtt_publishing->PublishRecords(store, files.JsonAdditionsFor(options));
     if (!FinishMqttPublishing(*mqtt)) status = kExitFailure;
   }
-  if (files.limits) ReportOutOfLimits(*files.limits, store);
+  if (files.limits) ReportOutOfLimits(*files.limits, files.beyond_table, store);
   PrintMessage(Summary(options, store, listener, outcome));
   return status;
 }

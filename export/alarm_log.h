@@ -12,11 +12,15 @@
 // the CSV table with times writes it (empty where unknown), `from` and `to`
 // the levels ("within", "yellow", "red"), `value` the channel's value in the
 // record that made the change, as the CSV table writes values.
+//
+// Given the figures and derived channels limits.ini may name
+// (core/analysis_channels.h), their alarms are logged too, under their names.
 
 #include <string>
 #include <string_view>
 
 #include "core/alarm_tracker.h"
+#include "core/analysis_channels.h"
 #include "core/record_store.h"
 #include "export/output_file.h"
 
@@ -24,23 +28,29 @@ namespace zk5 {
 
 inline constexpr std::string_view kAlarmLogHeader = "record;time;channel;from;to;value\r\n";
 
-// The channel table's alarms of a run, record by record, as log lines.
+// The alarms of a run, record by record, as log lines: the channel table's,
+// and those of `beyond_table`'s channels unless it is nullptr.
 class ChannelAlarmLog {
  public:
-  ChannelAlarmLog(const LimitsTable& limits, std::string decimal_separator)
-      : alarms_(limits), decimal_separator_(std::move(decimal_separator)) {}
+  ChannelAlarmLog(const LimitsTable& limits, std::string decimal_separator, AnalysisChannels* beyond_table = nullptr)
+      : limits_(limits),
+        beyond_table_(beyond_table),
+        alarms_(limits),
+        decimal_separator_(std::move(decimal_separator)) {}
 
   // Appends the lines of the changes record `number` makes; the records must
   // come in order, each once.
   void AppendChanges(int number, const TelemetryRecord& record, std::string& out);
 
  private:
+  const LimitsTable& limits_;
+  AnalysisChannels* beyond_table_;
   ChannelAlarms alarms_;
   std::string decimal_separator_;
 };
 
 // The header and the changes of every record of the store.
 void WriteAlarmLog(const LimitsTable& limits, const RecordStore& store, std::string_view decimal_separator,
-                   OutputFile& output);
+                   OutputFile& output, AnalysisChannels* beyond_table = nullptr);
 
 }  // namespace zk5

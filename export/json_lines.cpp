@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/iv_figures.h"
+#include "export/limits_beyond_table.h"
 
 namespace zk5 {
 namespace {
@@ -23,16 +24,20 @@ void AppendTime(const TelemetryRecord& record, std::string& out) {
   out += '"';
 }
 
-// Channel names hold letters, digits, blanks and "_/+-": nothing to escape.
-void AppendLimits(const LimitsTable& limits, const TelemetryRecord& record, std::string& out) {
+// Channel names hold letters, digits, blanks and "_/+-", and those of
+// figures and derived channels nothing to escape either.
+void AppendLimits(const LimitsTable& limits, AnalysisChannels* beyond_table, const TelemetryRecord& record,
+                  std::string& out) {
+  const std::vector<double> more_values =
+      beyond_table != nullptr ? LimitedValuesBeyondTable(limits, *beyond_table, record) : std::vector<double>();
   out += ",\"limits\":[";
   bool first = true;
-  for (const ChannelLevel& out_of_limits : OutOfLimits(limits, record)) {
+  for (const ChannelLevel& out_of_limits : OutOfLimits(limits, record, more_values)) {
     out += first ? "{\"channel\":" : ",{\"channel\":";
     first = false;
     out += std::to_string(out_of_limits.channel);
     out += ",\"name\":\"";
-    out += ChannelTable[static_cast<std::size_t>(out_of_limits.channel)].name;
+    AppendChannelName(out_of_limits.channel, beyond_table, out);
     out += "\",\"level\":\"";
     out += LevelName(out_of_limits.level);
     out += "\"}";
@@ -106,7 +111,7 @@ void AppendJsonRecord(int record_number, const TelemetryRecord& record, std::str
     out += ']';
   }
   out += ']';
-  if (additions.limits != nullptr) AppendLimits(*additions.limits, record, out);
+  if (additions.limits != nullptr) AppendLimits(*additions.limits, additions.beyond_table, record, out);
   if (additions.iv_figures) AppendIvFigures(record, out);
   if (additions.derived != nullptr) AppendDerived(*additions.derived, record, out);
   out += "}\n";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/derived_channels.h"
 #include "core/record_store.h"
@@ -19,7 +20,9 @@ namespace zk5 {
 //
 // Given limits, the object then names the record's channels out of limits:
 //   ,"limits":[{"channel":3,"name":"bus sys voltage","level":"red"},...]
-// (an empty list when none is); with the solar-cell figures, each panel's
+// (an empty list when none is), and after them the solar-cell figures and
+// derived channels out of the limits' lines for them, numbered and named as
+// core/analysis_channels.h numbers and names them; with the solar-cell figures, each panel's
 // (core/iv_figures.h), a figure that does not exist null:
 //   ,"iv_figures":{"ZpXp":{"isc":i,"voc":v,"pmax":p,"ff":f},...4}
 // and with derived channels their values in their file's order, a missing
@@ -28,6 +31,8 @@ namespace zk5 {
 // Without them there are no such keys.
 struct JsonAdditions {
   const LimitsTable* limits = nullptr;
+  // The figures and derived channels the limits may name; nullptr: none.
+  AnalysisChannels* beyond_table = nullptr;
   bool iv_figures = false;
   DerivedChannels* derived = nullptr;  // evaluating them sets their variables
 };

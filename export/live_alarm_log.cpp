@@ -3,8 +3,8 @@
 namespace zk5 {
 
 LiveAlarmLog::LiveAlarmLog(const std::string& path, const LimitsTable& limits, std::string decimal_separator,
-                           Notice notice)
-    : path_(path), notice_(std::move(notice)), file_(path), log_(limits, std::move(decimal_separator)) {
+                           Notice notice, AnalysisChannels* beyond_table)
+    : path_(path), notice_(std::move(notice)), file_(path), log_(limits, std::move(decimal_separator), beyond_table) {
   if (!IsOpen()) return;
   waiting_ = kAlarmLogHeader;
   WriteWaiting();

@@ -26,7 +26,9 @@ class LiveAlarmLog {
 
   // "-" is standard output; a file is created, or emptied, at once, and
   // given the header line.
-  LiveAlarmLog(const std::string& path, const LimitsTable& limits, std::string decimal_separator, Notice notice = {});
+  // `beyond_table` as ChannelAlarmLog takes it.
+  LiveAlarmLog(const std::string& path, const LimitsTable& limits, std::string decimal_separator, Notice notice = {},
+               AnalysisChannels* beyond_table = nullptr);
 
   bool IsOpen() const { return file_.IsOpen(); }
   // True while lines wait that could not be written.

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
+#include <map>
 
+#include "core/analysis_channels.h"
 #include "core/iv_figures.h"
 #include "export/number_format.h"
 #include "tests/app/command_run.h"
@@ -216,6 +220,229 @@ TEST(ZabrelDecodeAnalysis, LiveAlarmLogTakesEachChangeOnceItsRecordIsComplete) {
   const CommandRun file_run =
       Decode(QStringList{"--kiss", "--json", "-", QString::fromStdString(capture.path)} + analysis);
   EXPECT_EQ(fixtures::WithoutTimes(fixtures::LastLinePerRecord(command.Out())), file_run.out);
+}
+
+// A KISS capture of `records` records with one experiment frame each but
+// every third record's, which has no solar-cell figures.
+Capture WriteCaptureWithGaps(const TempDir& dir, int records, std::uint32_t seed) {
+  Capture capture;
+  const GeneratedCapture full =
+      GenerateCapture({.housekeeping_frames = records, .experiments_per_housekeeping = 1, .seed = seed});
+  for (std::size_t f = 0; f < full.frames.size(); ++f) {
+    if (f % 6 == 5) continue;  // the experiment frame of records 3, 6, 9, ...
+    capture.generated.frames.push_back(full.frames[f]);
+    capture.generated.file_bytes += KissFrame(full.frames[f]);
+  }
+  capture.path = dir.Write("gaps.kss", capture.generated.file_bytes);
+  fixtures::DecodeFrames(capture.generated.frames, capture.expected);
+  return capture;
+}
+
+// One channel's bounds, persist and values, the values worked out here from
+// the decoded records (nullopt where a record has none).
+struct LimitedValues {
+  std::string name;
+  std::optional<double> red_low{}, yellow_low{}, yellow_high{}, red_high{};
+  int persist = 1;
+  std::vector<std::optional<double>> values{};  // record 1 first
+
+  std::string Level(double value) const {
+    if ((red_low && value < *red_low) || (red_high && value > *red_high)) return "red";
+    if ((yellow_low && value < *yellow_low) || (yellow_high && value > *yellow_high)) return "yellow";
+    return "within";
+  }
+};
+
+// The value at `fraction` of the sorted values, as a limits file writes it
+// and reads it back.
+double Quantile(const std::vector<std::optional<double>>& values, double fraction) {
+  std::vector<double> present;
+  for (const std::optional<double>& value : values) {
+    if (value) present.push_back(*value);
+  }
+  std::sort(present.begin(), present.end());
+  return QString::number(present[static_cast<std::size_t>(fraction * (present.size() - 1))], 'g', 17).toDouble();
+}
+
+std::string LimitsLineOf(const LimitedValues& channel) {
+  std::string line = channel.name + " =";
+  const std::pair<const char*, std::optional<double>> bounds[] = {{"red_low", channel.red_low},
+                                                                  {"yellow_low", channel.yellow_low},
+                                                                  {"yellow_high", channel.yellow_high},
+                                                                  {"red_high", channel.red_high}};
+  for (const auto& [word, bound] : bounds) {
+    if (bound) line += " " + std::string(word) + " " + QString::number(*bound, 'g', 17).toStdString() + ",";
+  }
+  return line + " persist " + std::to_string(channel.persist) + "\n";
+}
+
+// The alarm log lines of one channel (without the header and times), keyed
+// by record: a level counts once it has held `persist` records in a row, a
+// record without a value neither counts nor breaks a run.
+std::multimap<int, std::string> ExpectedChanges(const LimitedValues& channel) {
+  std::multimap<int, std::string> changes;
+  std::string alarm = "within";
+  std::string candidate;
+  int run = 0;
+  for (std::size_t i = 0; i < channel.values.size(); ++i) {
+    if (!channel.values[i]) continue;
+    const std::string level = channel.Level(*channel.values[i]);
+    if (level == alarm) {
+      run = 0;
+      continue;
+    }
+    run = level == candidate ? run + 1 : 1;
+    candidate = level;
+    if (run < channel.persist) continue;
+    const int record = static_cast<int>(i) + 1;
+    changes.emplace(record, std::to_string(record) + ";;" + channel.name + ";" + alarm + ";" + level + ";" +
+                                FormatFixed2(*channel.values[i], ".") + "\r\n");
+    alarm = level;
+    run = 0;
+  }
+  return changes;
+}
+
+// The limits of a panel's Pmax (missing in every third record) and of a
+// derived channel, with the values they are checked against, among a
+// table channel's that never stay out long enough to change its alarm.
+struct FigureAndDerivedLimits {
+  LimitedValues pmax{.name = "ZpXp Pmax", .persist = 2};
+  LimitedValues power{.name = "bus power", .persist = 1};
+  std::string derived_path;
+  std::string limits_path;
+
+  FigureAndDerivedLimits(const TempDir& dir, const RecordStore& store) {
+    for (int r = 1; r <= store.RecordCount(); ++r) {
+      const TelemetryRecord record = store.RecordAt(r);
+      pmax.values.push_back(FiguresOf(record.curves[0]).pmax);
+      power.values.push_back(record.values[3] * record.values[10]);
+    }
+    pmax.red_low = Quantile(pmax.values, 0.2);
+    pmax.yellow_low = Quantile(pmax.values, 0.5);
+    power.yellow_high = Quantile(power.values, 0.4);
+    power.red_high = Quantile(power.values, 0.8);
+    derived_path = dir.Write("derived.ini", "bus power [mW] = {bus sys voltage} * {FM340 cur}\n");
+    limits_path = dir.Write("limits.ini", LimitsLineOf(pmax) + "no such channel = red_high 1\n" + LimitsLineOf(power) +
+                                              "OBC temp = yellow_high 20, red_high 60, persist 1000\n");
+  }
+
+  // The log's lines in record order, within a record the figure's first;
+  // those of the derived channel only where its file is given.
+  std::string ExpectedLog(bool with_derived = true) const {
+    std::multimap<int, std::string> changes = ExpectedChanges(pmax);
+    if (with_derived) changes.merge(ExpectedChanges(power));
+    std::string log = "record;time;channel;from;to;value\r\n";
+    for (const auto& [record, line] : changes) log += line;
+    return log;
+  }
+  QStringList Arguments() const {
+    return {"--limits", QString::fromStdString(limits_path), "--derived", QString::fromStdString(derived_path)};
+  }
+};
+
+TEST(ZabrelDecodeAnalysis, LimitsAndAlarmsOfSolarCellFiguresAndDerivedChannels) {
+  TempDir dir;
+  const Capture capture = WriteCaptureWithGaps(dir, 60, 11);
+  const FigureAndDerivedLimits limits(dir, capture.expected);
+  const std::string alarms = dir.PathOf("alarms.csv");
+  const CommandRun run = Decode(QStringList{"--kiss", "--json", "-", "--alarms", QString::fromStdString(alarms),
+                                            QString::fromStdString(capture.path)} +
+                                limits.Arguments());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("zabrel-decode: " + limits.limits_path + " ignored line 2: "), std::string::npos) << run.err;
+
+  const std::string expected = limits.ExpectedLog();
+  EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 8) << expected;
+  EXPECT_NE(expected.find(";ZpXp Pmax;"), std::string::npos);
+  EXPECT_NE(expected.find(";bus power;"), std::string::npos);
+  EXPECT_EQ(fixtures::ReadWholeFile(alarms).toStdString(), expected);
+
+  // The JSON lines' "limits" name the figure and the derived channel after
+  // the table's channels, with their numbers among all channels.
+  std::vector<std::string> problems;
+  const AnalysisChannels channels(
+      DerivedChannels::Parse(fixtures::ReadWholeFile(limits.derived_path).toStdString(), problems));
+  const std::vector<QJsonObject> lines = JsonObjects(run.out);
+  ASSERT_EQ(lines.size(), 60u);
+  for (int r = 1; r <= 60; ++r) {
+    SCOPED_TRACE(r);
+    QJsonArray beyond_table;
+    for (const LimitedValues* channel : {&limits.pmax, &limits.power}) {
+      const std::optional<double> value = channel->values[static_cast<std::size_t>(r - 1)];
+      if (!value || channel->Level(*value) == "within") continue;
+      beyond_table.append(QJsonObject{{"channel", *channels.Find(channel->name)},
+                                      {"name", QString::fromStdString(channel->name)},
+                                      {"level", QString::fromStdString(channel->Level(*value))}});
+    }
+    QJsonArray listed_beyond_table;
+    for (const QJsonValue& entry : lines[static_cast<std::size_t>(r - 1)]["limits"].toArray()) {
+      if (entry["channel"].toInt() >= kChannelCount) {
+        listed_beyond_table.append(entry);
+      } else {
+        EXPECT_TRUE(listed_beyond_table.isEmpty()) << "a table channel after the others";
+      }
+    }
+    EXPECT_EQ(listed_beyond_table, beyond_table);
+    // So does the record's line on standard error.
+    const std::size_t report = run.err.find("zabrel-decode: record " + std::to_string(r) + " out of limits: ");
+    ASSERT_EQ(report == std::string::npos, lines[static_cast<std::size_t>(r - 1)]["limits"].toArray().isEmpty());
+    const std::string report_line =
+        report == std::string::npos ? "" : run.err.substr(report, run.err.find('\n', report) - report);
+    for (const QJsonValue& entry : beyond_table) {
+      EXPECT_NE(
+          report_line.find(entry["name"].toString().toStdString() + " " + entry["level"].toString().toStdString()),
+          std::string::npos)
+          << report_line;
+    }
+  }
+}
+
+// Figures need no file of their own; derived channels need --derived, which
+// then needs no --json.
+TEST(ZabrelDecodeAnalysis, LimitsOnDerivedChannelsNeedTheirFileAndNoJson) {
+  TempDir dir;
+  const Capture capture = WriteCaptureWithGaps(dir, 30, 11);
+  const FigureAndDerivedLimits limits(dir, capture.expected);
+  const QStringList alarms_only = {"--kiss", "--alarms", "-", QString::fromStdString(capture.path)};
+
+  const CommandRun without = Decode(alarms_only + QStringList{"--limits", QString::fromStdString(limits.limits_path)});
+  ASSERT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_NE(without.err.find(limits.limits_path + " ignored line 2: "), std::string::npos) << without.err;
+  EXPECT_NE(without.err.find(limits.limits_path + " ignored line 3: "), std::string::npos) << without.err;
+  EXPECT_EQ(without.out.toStdString(), limits.ExpectedLog(false));
+
+  const CommandRun with = Decode(alarms_only + limits.Arguments());
+  ASSERT_EQ(with.exit_code, 0) << with.err;
+  EXPECT_EQ(with.err.find(limits.limits_path + " ignored line 3: "), std::string::npos) << with.err;
+  EXPECT_EQ(with.out.toStdString(), limits.ExpectedLog());
+}
+
+TEST(ZabrelDecodeAnalysis, LiveAlarmLogOfSolarCellFiguresAndDerivedChannels) {
+  TempDir dir;
+  const Capture capture = WriteCaptureWithGaps(dir, 40, 12);
+  const FigureAndDerivedLimits limits(dir, capture.expected);
+  const std::string alarms = dir.PathOf("live-alarms.csv");
+  fixtures::LoopbackTnc tnc;
+  fixtures::LiveCommand command(
+      QStringList{"--kiss-tcp", tnc.Address(), "--alarms", QString::fromStdString(alarms), "--json", "-"} +
+      limits.Arguments());
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(QByteArray::fromStdString(capture.generated.file_bytes));
+  ASSERT_TRUE(command.WaitForJsonLines(39)) << command.Err();
+  EXPECT_EQ(command.Stop(), 0) << command.Err();
+
+  std::string without_times;
+  for (const QByteArray& line : fixtures::ReadWholeFile(alarms).split('\n')) {
+    if (line.isEmpty()) continue;
+    QList<QByteArray> fields = line.split(';');
+    ASSERT_EQ(fields.size(), 6);
+    if (fields[0] != "record") fields[1].clear();
+    without_times += fields.join(';').toStdString() + "\n";
+  }
+  const std::string expected = limits.ExpectedLog();
+  EXPECT_NE(expected.find(";ZpXp Pmax;"), std::string::npos);
+  EXPECT_EQ(without_times, expected);
 }
 
 TEST(ZabrelDecodeAnalysis, UsageErrors) {
