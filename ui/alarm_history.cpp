@@ -9,9 +9,9 @@
 namespace zk5 {
 namespace {
 
-std::vector<int> PersistOfEveryChannel(const LimitsTable& limits) {
+std::vector<int> PersistOfEveryChannel(const LimitsTable& limits, int channel_count) {
   std::vector<int> persist;
-  for (const ChannelLimits& channel : limits.channels) persist.push_back(channel.persist);
+  for (int c = 0; c < channel_count; ++c) persist.push_back(limits.Of(c).persist);
   return persist;
 }
 
@@ -21,12 +21,12 @@ std::size_t LevelIndex(LimitLevel level) { return static_cast<std::size_t>(level
 
 void AlarmHistory::StartOver() {
   names_.clear();
-  for (const Channel& channel : ChannelTable) names_.emplace_back(channel.name);
   watched_.clear();
-  for (int c = 0; c < kChannelCount; ++c) {
-    if (limits_.channels[static_cast<std::size_t>(c)].Any()) watched_.push_back(c);
+  for (int c = 0; c < channels_.Count(); ++c) {
+    names_.push_back(channels_.Name(c));
+    if (limits_.Of(c).Any()) watched_.push_back(c);
   }
-  tracker_ = AlarmTracker(PersistOfEveryChannel(limits_));
+  tracker_ = AlarmTracker(PersistOfEveryChannel(limits_, channels_.Count()));
   readings_.assign(names_.size(), {});
   entries_.clear();
   first_undecided_ = 1;
@@ -40,12 +40,22 @@ int AlarmHistory::DecideRecords(const RecordStore& store, int last, int most) {
   return count;
 }
 
-// The value and level of each watched channel in the record.
+// The value and level of each watched channel in the record. The figures
+// and derived channels are worked out from the whole record, and only when
+// one of them is watched.
 void AlarmHistory::ReadRecord(const RecordStore& store, int record) {
+  std::vector<std::optional<double>> beyond_table;
   for (const int c : watched_) {
-    const double value = store.ValueAt(record, c);
+    std::optional<double> value;
+    if (c < kChannelCount) {
+      const double table_value = store.ValueAt(record, c);
+      if (!IsNoReading(c, table_value)) value = table_value;
+    } else {
+      if (beyond_table.empty()) beyond_table = channels_.ValuesBeyondTable(store.RecordAt(record));
+      value = beyond_table[static_cast<std::size_t>(c - kChannelCount)];
+    }
     readings_[static_cast<std::size_t>(c)] = {
-        value, IsNoReading(c, value) ? std::nullopt : std::optional<LimitLevel>(limits_.LevelOf(c, value))};
+        value.value_or(0), value ? std::optional<LimitLevel>(limits_.LevelOf(c, *value)) : std::nullopt};
   }
 }
 
@@ -63,7 +73,8 @@ void AlarmHistory::DecideRecord(const RecordStore& store, int record) {
 }
 
 std::string AlarmHistory::ValueText(const AlarmEntry& entry, std::string_view decimal_separator) const {
-  return FormatPanelValue(entry.channel, entry.value, decimal_separator);
+  if (entry.channel < kChannelCount) return FormatPanelValue(entry.channel, entry.value, decimal_separator);
+  return FormatFixed2(entry.value, decimal_separator);
 }
 
 std::optional<LimitLevel> AlarmHistory::WorstUnacknowledged() const {

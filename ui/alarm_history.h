@@ -6,10 +6,10 @@
 // once, when they are complete: after a load all of them, in a live run
 // each once the next record has begun, and the last at the run's end.
 //
-// The log knows its channels by number and name. They are the 74 channels
-// of the channel table, numbered as there; ReadRecord is the one place that
-// gives each channel's value and level in a record, so that channels of
-// other kinds can join them with numbers after the 74.
+// The log knows its channels by number and name, numbered as
+// core/analysis_channels.h numbers them: the channel table's, then the
+// solar-cell figures and the derived channels, each watched where limits.ini
+// gives it limits.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/alarm_tracker.h"
+#include "core/analysis_channels.h"
 #include "core/channel_limits.h"
 #include "core/reception_time.h"
 #include "core/record_store.h"
@@ -36,8 +37,12 @@ struct AlarmEntry {
 
 class AlarmHistory {
  public:
-  // An empty log under `limits`, which must outlive it.
-  explicit AlarmHistory(const LimitsTable& limits) : limits_(limits) { StartOver(); }
+  // An empty log under `limits` over `channels`, which must outlive it.
+  AlarmHistory(const LimitsTable& limits, AnalysisChannels& channels) : limits_(limits), channels_(channels) {
+    StartOver();
+  }
+  // The same over the channel table and the solar-cell figures.
+  explicit AlarmHistory(const LimitsTable& limits) : AlarmHistory(limits, figures_and_table_) {}
 
   // Empties the log and takes the limits as they are now: no record decided
   // yet, every alarm within.
@@ -72,6 +77,8 @@ class AlarmHistory {
   void DecideRecord(const RecordStore& store, int record);
 
   const LimitsTable& limits_;
+  AnalysisChannels figures_and_table_;  // the channels of a log that is given none
+  AnalysisChannels& channels_;
   std::vector<std::string> names_;  // by channel number
   std::vector<int> watched_;        // the channels with limits; the others never leave within
   AlarmTracker tracker_{std::vector<int>()};

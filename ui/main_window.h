@@ -204,7 +204,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::string decimal_separator_;
   AnalysisChannels analysis_;  // with derived.ini's channels; none when there is no such file
   LimitsTable limits_;         // from limits.ini; none set when there is no such file
-  AlarmHistory alarms_{limits_};
+  AlarmHistory alarms_{limits_, analysis_};
   FrameLog frame_log_;
   LongWork long_work_{session_, frame_log_, *this};
   QStringList file_list_;

@@ -129,6 +129,29 @@ std::string ShortestText(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// A derived channel's alarms follow its values as a table channel's do; a
+// solar-cell figure of an empty curve is no reading, never a 0 below its
+// limit.
+TEST(AlarmHistory, DerivedChannelsAndSolarCellFiguresRaiseAlarmsOfTheirOwn) {
+  std::vector<std::string> problems;
+  AnalysisChannels channels(DerivedChannels::Parse("twice = 2 * {packet counter}", problems));
+  const LimitsTable limits = ParseLimitsText(
+      "twice = yellow_high 10, red_high 16, persist 3
+ZpXp Pmax = yellow_low 5
+", channels.NamesBeyondTable());
+  ASSERT_TRUE(limits.problems.empty());
+  const RecordStore store = StoreOfCounters(kCounters);  // no experiment frame: every curve empty
+  AlarmHistory history(limits, channels);
+  history.DecideRecords(store, store.RecordCount(), store.RecordCount());
+  const int twice = AnalysisChannels::kFirstDerived;
+  EXPECT_EQ(ChangesOf(history), (std::vector<Change>{
+                                    {7, twice, LimitLevel::kWithin, LimitLevel::kYellow, 12},
+                                    {13, twice, LimitLevel::kYellow, LimitLevel::kRed, 24},
+                                    {16, twice, LimitLevel::kRed, LimitLevel::kWithin, 8},
+                                }));
+  EXPECT_EQ(history.ChannelName(twice), "twice");
+}
+
 // The window's log and the command's (export/alarm_log.h) over the same
 // records: random frames without experiment data (so the TFSC channels have
 // no reading), limits on every channel around its values, persist 1 to 3.
