@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "archive/capture_import.h"
+#include "core/analysis_channels.h"
 #include "core/channel_table.h"
 #include "core/telemetry_record.h"
 #include "input/configuration_file.h"
@@ -38,10 +39,13 @@
 #include "settings/archive_settings.h"
 #include "settings/capture_folder_setting.h"
 #include "settings/conf_ini_path.h"
+#include "ui/alarm_dialog.h"
+#include "ui/chart_window.h"
 #include "ui/history_chart.h"
 #include "ui/main_window.h"
 #include "ui/panel_layout.h"
 #include "ui/passes_dialog.h"
+#include "ui/xy_plot_window.h"
 
 namespace {
 
@@ -81,7 +85,7 @@ std::optional<int> NumberOption(const QCommandLineParser& parser, const char* na
 std::vector<int> AddedChannels(const QCommandLineParser& parser) {
   std::vector<int> channels;
   for (const QString& text : parser.values("add-channel")) {
-    channels.push_back(NumberIn(parser, "add-channel", text, 0, zk5::kChannelCount - 1));
+    channels.push_back(NumberIn(parser, "add-channel", text, 0, zk5::AnalysisChannels::kFirstDerived - 1));
   }
   if (channels.size() >= zk5::HistoryChart::kMaxChannels) {
     UsageError(parser, QString("--add-channel: at most %1 channels on the chart, the selected one included")
@@ -116,6 +120,10 @@ void Describe(QCommandLineParser& parser) {
                             "repeatable, up to %1 channels in all.")
                         .arg(zk5::HistoryChart::kMaxChannels),
                     "C"});
+  parser.addOption({"select",
+                    "A channel or solar-cell figure to chart alone after the load, as a click on its box does, "
+                    "0 to 89 (74 to 89: the figures).",
+                    "C"});
   parser.addOption({"line", "Show the chart as a line (untick Check2)."});
   parser.addOption({"panel", "The IV panel button to click, 0 to 3.", "P"});
   parser.addOption({"record", "The record to show (the navigation's position).", "R"});
@@ -123,6 +131,11 @@ void Describe(QCommandLineParser& parser) {
   parser.addOption({"derived", "The derived.ini the window finds beside it.", "FILE"});
   parser.addOption(
       {"zoom", "Zoom the chart to the x range FROM:TO (records, or seconds on the time axis).", "FROM:TO"});
+  parser.addOption({"open",
+                    "Take the picture of a window opened from the window at the end instead: chart-window "
+                    "(the chart's \"Open in a new window\"), xy-plot (the first charted channel against the "
+                    "second) or alarm-log.",
+                    "WHICH"});
   parser.addOption({"passes", "Add the KISS captures to the archive and take the picture of Archive > Passes..."});
   parser.addOption({"station", "With --passes: the station of the next FILE; repeatable.", "NAME"});
   parser.addPositionalArgument("OUT.png", "The picture to write.");
@@ -165,6 +178,21 @@ bool RunLive(zk5::MainWindow& window, const zk5::TncAddress& address, int record
   return QTest::qWaitFor([&] { return window.Session().Store().RecordCount() >= records; }, kLiveTimeoutMs);
 }
 
+// The window `which` names, opened from the main window and drawn; nullptr
+// for a name it does not know.
+QWidget* OpenedWindow(zk5::MainWindow& window, const QString& which) {
+  QWidget* opened = nullptr;
+  if (which == "chart-window") opened = window.OpenChartWindow();
+  if (which == "xy-plot") opened = window.OpenXyPlot();
+  if (which == "alarm-log") {
+    window.ShowAlarmLog();
+    opened = window.findChild<zk5::AlarmDialog*>();
+  }
+  if (opened != nullptr) QTest::qWaitForWindowExposed(opened);
+  QApplication::processEvents();
+  return opened;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -179,6 +207,7 @@ int main(int argc, char* argv[]) {
   const int tab = NumberOption(parser, "tab", 0, static_cast<int>(zk5::kTabCaptions.size()) - 1).value_or(0);
   const std::optional<int> channel = NumberOption(parser, "channel", 0, zk5::kChannelCount - 1);
   const std::vector<int> added_channels = AddedChannels(parser);
+  const std::optional<int> selected = NumberOption(parser, "select", 0, zk5::AnalysisChannels::kFirstDerived - 1);
   const std::optional<int> panel = NumberOption(parser, "panel", 0, zk5::kIvCurveCount - 1);
   const std::optional<int> record = NumberOption(parser, "record", 1, std::numeric_limits<int>::max());
   std::optional<zk5::TncAddress> live;
@@ -231,6 +260,7 @@ int main(int argc, char* argv[]) {
   // A click on the option button, so that it shows the selection as it does
   // for the user.
   if (channel) window.findChild<QRadioButton*>(QString("Option1_%1").arg(*channel))->click();
+  if (selected) window.SelectChannel(*selected);
   if (const std::optional<int> charted = AddChannels(window, added_channels)) {
     ReportUsageError(parser, QString("--add-channel %1: the channel is charted already").arg(*charted));
     return 2;
@@ -242,7 +272,12 @@ int main(int argc, char* argv[]) {
   if (zoom) window.findChild<zk5::HistoryChart*>()->ShowRange(*zoom);
   window.findChild<QTabBar*>()->setCurrentIndex(tab);
   QApplication::processEvents();
-  if (!window.grab().save(out)) {
+  QWidget* shown = &window;
+  if (parser.isSet("open")) {
+    shown = OpenedWindow(window, parser.value("open"));
+    if (shown == nullptr) UsageError(parser, "--open takes chart-window, xy-plot or alarm-log");
+  }
+  if (!shown->grab().save(out)) {
     std::fprintf(stderr, "window-screenshot: %s could not be written\n", qPrintable(out));
     return 1;
   }
