@@ -136,9 +136,7 @@ TEST(AlarmHistory, DerivedChannelsAndSolarCellFiguresRaiseAlarmsOfTheirOwn) {
   std::vector<std::string> problems;
   AnalysisChannels channels(DerivedChannels::Parse("twice = 2 * {packet counter}", problems));
   const LimitsTable limits = ParseLimitsText(
-      "twice = yellow_high 10, red_high 16, persist 3
-ZpXp Pmax = yellow_low 5
-", channels.NamesBeyondTable());
+      "twice = yellow_high 10, red_high 16, persist 3\nZpXp Pmax = yellow_low 5\n", channels.NamesBeyondTable());
   ASSERT_TRUE(limits.problems.empty());
   const RecordStore store = StoreOfCounters(kCounters);  // no experiment frame: every curve empty
   AlarmHistory history(limits, channels);
