@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# window-screenshot's channel options: the channels it refuses, each with a
-# usage error (exit status 2) and the reason, and the most it charts.
+# window-screenshot's channel options: the channels and windows it refuses,
+# each with a usage error (exit status 2) and the reason, and the most it
+# charts.
 #   window_screenshot_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,9 +11,12 @@ trap 'rm -rf "$work"' EXIT
 
 # arguments | exit status | what standard error says
 cases=(
-  "--add-channel 74|2|--add-channel must be a whole number from 0 to 73"
-  "--add-channel -1|2|--add-channel must be a whole number from 0 to 73"
-  "--add-channel x|2|--add-channel must be a whole number from 0 to 73"
+  "--add-channel 90|2|--add-channel must be a whole number from 0 to 89"
+  "--add-channel -1|2|--add-channel must be a whole number from 0 to 89"
+  "--add-channel x|2|--add-channel must be a whole number from 0 to 89"
+  "--select 90|2|--select must be a whole number from 0 to 89"
+  "--open nothing|2|--open takes chart-window, xy-plot or alarm-log"
+  "--select 70 --add-channel 76 --open xy-plot|0|"
   "--channel 3 --add-channel 4 --add-channel 5 --add-channel 6 --add-channel 7|2|at most 4 channels on the chart"
   "--channel 3 --add-channel 3|2|--add-channel 3: the channel is charted already"
   "--channel 3 --add-channel 5 --add-channel 5|2|--add-channel 5: the channel is charted already"
