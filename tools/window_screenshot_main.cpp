@@ -178,8 +178,8 @@ bool RunLive(zk5::MainWindow& window, const zk5::TncAddress& address, int record
   return QTest::qWaitFor([&] { return window.Session().Store().RecordCount() >= records; }, kLiveTimeoutMs);
 }
 
-// The window `which` names, opened from the main window and drawn; nullptr
-// for a name it does not know.
+// The window `which` names (chart-window, xy-plot or alarm-log), opened from
+// the main window and drawn.
 QWidget* OpenedWindow(zk5::MainWindow& window, const QString& which) {
   QWidget* opened = nullptr;
   if (which == "chart-window") opened = window.OpenChartWindow();
@@ -188,7 +188,7 @@ QWidget* OpenedWindow(zk5::MainWindow& window, const QString& which) {
     window.ShowAlarmLog();
     opened = window.findChild<zk5::AlarmDialog*>();
   }
-  if (opened != nullptr) QTest::qWaitForWindowExposed(opened);
+  QTest::qWaitForWindowExposed(opened);
   QApplication::processEvents();
   return opened;
 }
@@ -227,6 +227,10 @@ int main(int argc, char* argv[]) {
     zoom = QCPRange(from, to);
   }
   const int live_records = NumberOption(parser, "records", 1, std::numeric_limits<int>::max()).value_or(1);
+  const QString opened_window = parser.value("open");
+  if (parser.isSet("open") && !QStringList{"chart-window", "xy-plot", "alarm-log"}.contains(opened_window)) {
+    UsageError(parser, "--open takes chart-window, xy-plot or alarm-log");
+  }
 
   // The window's own folder is a temporary one, so a live run's recording
   // lands there and not among the user's captures.
@@ -273,10 +277,7 @@ int main(int argc, char* argv[]) {
   window.findChild<QTabBar*>()->setCurrentIndex(tab);
   QApplication::processEvents();
   QWidget* shown = &window;
-  if (parser.isSet("open")) {
-    shown = OpenedWindow(window, parser.value("open"));
-    if (shown == nullptr) UsageError(parser, "--open takes chart-window, xy-plot or alarm-log");
-  }
+  if (parser.isSet("open")) shown = OpenedWindow(window, opened_window);
   if (!shown->grab().save(out)) {
     std::fprintf(stderr, "window-screenshot: %s could not be written\n", qPrintable(out));
     return 1;
