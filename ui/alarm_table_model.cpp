@@ -14,15 +14,8 @@ QString LevelText(LimitLevel level) {
 }
 
 QVariant LevelBackground(LimitLevel level) {
-  switch (level) {
-    case LimitLevel::kRed:
-      return kRedLimit;
-    case LimitLevel::kYellow:
-      return kYellowLimit;
-    case LimitLevel::kWithin:
-      break;
-  }
-  return {};
+  const std::optional<QColor> color = LimitColor(level);
+  return color ? QVariant(*color) : QVariant();
 }
 
 QFont BoldFont() {

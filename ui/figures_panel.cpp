@@ -19,10 +19,6 @@
 namespace zk5 {
 namespace {
 
-// The charted channels' boxes, as the value panel highlights its selection.
-const QColor kChartedHighlight(255, 255, 192);
-const QColor kWhite(255, 255, 255);
-
 // Where the frames stand on the page (the tab strip included), and the
 // pitch of their rows and columns.
 constexpr QRect kFigureFrame{8, 28, 330, 146};
@@ -137,7 +133,7 @@ QLineEdit* FiguresPanel::MakeBox(QWidget* parent, const QString& object_name, in
   box->setProperty("channel", channel);
   box->installEventFilter(this);
   box->setToolTip("Click: chart it; Ctrl+click: add it to the chart or take it off");
-  SetBackground(box, kWhite);
+  SetBackground(box, kValueWhite);
   MakeSpokenBox(box, spoken_name);
   shown_[static_cast<std::size_t>(channel - AnalysisChannels::kFirstFigure)].box = box;
   return box;
@@ -183,15 +179,7 @@ QLineEdit* FiguresPanel::Box(int channel) const {
 
 QColor FiguresPanel::BackgroundOf(int channel) const {
   const Shown& shown = shown_[static_cast<std::size_t>(channel - AnalysisChannels::kFirstFigure)];
-  switch (shown.level) {
-    case LimitLevel::kRed:
-      return kRedLimit;
-    case LimitLevel::kYellow:
-      return kYellowLimit;
-    case LimitLevel::kWithin:
-      break;
-  }
-  return shown.charted ? kChartedHighlight : kWhite;
+  return LimitColor(shown.level).value_or(shown.charted ? kChartedHighlight : kValueWhite);
 }
 
 void FiguresPanel::ShowBackground(std::size_t place) {

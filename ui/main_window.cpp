@@ -165,9 +165,7 @@ QString AlarmCountText(int unacknowledged) {
 }
 
 QColor AlarmCountBackground(std::optional<LimitLevel> worst) {
-  if (worst == LimitLevel::kRed) return kRedLimit;
-  if (worst == LimitLevel::kYellow) return kYellowLimit;
-  return kWindowGrey;
+  return worst ? LimitColor(*worst).value_or(kWindowGrey) : kWindowGrey;
 }
 
 std::string TooManyChannelsText() {

@@ -21,8 +21,6 @@ namespace zk5 {
 namespace {
 
 const QColor kFrameGrey(128, 128, 128);
-const QColor kHighlight(255, 255, 192);
-const QColor kWhite(255, 255, 255);
 
 // Where the rows of the two time-stamp channels stand: right of the client
 // area, so they are never seen.
@@ -103,7 +101,7 @@ void ValuePanel::MakeRow(int channel, QWidget* parent, QPoint origin, const RowG
   row.value->setTextMargins(0, 0, 0, 0);
   // The box shows the record's value: it can be selected and copied, not changed.
   row.value->setReadOnly(true);
-  SetBackground(row.value, kWhite);
+  SetBackground(row.value, kValueWhite);
   MakeSpokenBox(row.value, SpokenChannelName(channel));
 
   row.unit = new QLabel(parent);
@@ -156,15 +154,8 @@ void ValuePanel::ShowLimitLevels(const std::array<LimitLevel, kChannelCount>& le
 }
 
 QColor ValuePanel::BackgroundOf(int channel) const {
-  switch (levels_[static_cast<std::size_t>(channel)]) {
-    case LimitLevel::kRed:
-      return kRedLimit;
-    case LimitLevel::kYellow:
-      return kYellowLimit;
-    case LimitLevel::kWithin:
-      break;
-  }
-  return channel == highlighted_ ? kHighlight : kWhite;
+  return LimitColor(levels_[static_cast<std::size_t>(channel)])
+      .value_or(channel == highlighted_ ? kChartedHighlight : kValueWhite);
 }
 
 void ValuePanel::ShowBackground(int channel) {
