@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -43,31 +44,52 @@ int ColumnCount(const QCPAxis& key_axis) {
   return static_cast<int>(std::abs(key_axis.coordToPixel(range.upper) - key_axis.coordToPixel(range.lower))) + 1;
 }
 
+// Paints rows `top` to `bottom` (plot pixels, the end left out) of the
+// image's column `x` with `pixel`; the image covers the plot from `image_top`
+// down. A span that falls short of a row still paints one.
+void PaintColumn(QImage& image, int x, double image_top, double top, double bottom, QRgb pixel) {
+  if (x < 0 || x >= image.width()) return;
+  const double height = image.height();
+  const double from = std::clamp(std::round(top - image_top), 0.0, height);
+  const double to = std::clamp(std::max(std::round(bottom - image_top), from + 1), 0.0, height);
+  auto* column = reinterpret_cast<QRgb*>(image.bits()) + x;
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  for (auto y = static_cast<qsizetype>(from); y < static_cast<qsizetype>(to); ++y) column[y * stride] = pixel;
+}
+
 // Each column's band from its lowest to its highest reading (at least a
 // pixel tall), in `color` made see-through, and the means as a line in
 // `color`, broken where a column has no reading. Bars also fill, in `color`,
 // from 0 to the band where it lies on one side of 0: what every record of the
 // column reaches looks as a bar does.
+//
+// Bands and bars are painted into `canvas`, an image of the plot area, and
+// drawn at once: Qt hands each tall fill to its fill threads, and a
+// rectangle per column paid that hand-off hundreds of times per drawing.
 void DrawColumnBands(QCPPainter* painter, const std::vector<ColumnBand>& bands, double left, const QCPAxis& value_axis,
-                     const QColor& color, bool bars) {
-  painter->setAntialiasing(false);
-  painter->setPen(Qt::NoPen);
+                     const QColor& color, bool bars, QImage& canvas, const QRect& area) {
+  if (canvas.size() != area.size()) canvas = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
   QColor band_color = color;
   band_color.setAlpha(kBandAlpha);
+  const QRgb band_pixel = qPremultiply(band_color.rgba());
+  const QRgb bar_pixel = qPremultiply(color.rgba());
   const double zero = value_axis.coordToPixel(0);
+  const int first_x = static_cast<int>(std::floor(left)) - area.left();
   for (std::size_t c = 0; c < bands.size(); ++c) {
     if (bands[c].count == 0) continue;
-    const double x = left + static_cast<double>(c);
+    const int x = first_x + static_cast<int>(c);
     const double top = value_axis.coordToPixel(bands[c].maximum);
     const double bottom = value_axis.coordToPixel(bands[c].minimum);
-    painter->setBrush(band_color);
-    painter->drawRect(QRectF(x, std::min(top, bottom), 1, std::max(std::abs(bottom - top), 1.0)));
+    PaintColumn(canvas, x, area.top(), std::min(top, bottom), std::max(top, bottom), band_pixel);
     const bool one_side_of_zero = bands[c].minimum >= 0 || bands[c].maximum <= 0;
     if (!bars || !one_side_of_zero) continue;
     const double nearest_zero = bands[c].minimum >= 0 ? bottom : top;
-    painter->setBrush(color);
-    painter->drawRect(QRectF(x, std::min(zero, nearest_zero), 1, std::abs(zero - nearest_zero)));
+    if (nearest_zero != zero)
+      PaintColumn(canvas, x, area.top(), std::min(zero, nearest_zero), std::max(zero, nearest_zero), bar_pixel);
   }
+  painter->drawImage(area.topLeft(), canvas);
+  painter->setAntialiasing(false);
   painter->setPen(QPen(color, 1));
   QPolygonF means;
   const auto draw_means = [&] {
@@ -143,7 +165,8 @@ void ColumnBandSeries<Plottable>::draw(QCPPainter* painter) {
   ColumnBands bands(keys.lower, std::abs(key_axis.coordToPixel(keys.upper) - left) / keys.size(), ColumnCount(key_axis),
                     leave_out_zeros_);
   bands.AddAll(begin, end);
-  DrawColumnBands(painter, bands.Bands(), left, *this->valueAxis(), SeriesColor(), std::is_same_v<Plottable, QCPBars>);
+  DrawColumnBands(painter, bands.Bands(), left, *this->valueAxis(), SeriesColor(), std::is_same_v<Plottable, QCPBars>,
+                  canvas_, this->clipRect());
 }
 
 template class ColumnBandSeries<QCPBars>;

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
 #include <QPoint>
 #include <functional>
 #include <utility>
@@ -80,6 +81,9 @@ class ColumnBandSeries : public Plottable {
 
   bool leave_out_zeros_ = false;
   bool drew_bands_ = false;
+  // The bands' picture of the plot area, kept from one drawing to the next:
+  // a new image each time would cost more in fresh pages than the bands do.
+  QImage canvas_;
 };
 
 // Bars, from 0 to each record's value.

@@ -239,6 +239,22 @@ TEST(HistoryChart, ADipAmongFarMoreRecordsThanColumnsStaysVisible) {
   EXPECT_NEAR(reaching_down.front(), dense.DipColumn(), 1);
 }
 
+// With the y axis zoomed in far, the bars reach beyond the plot area above
+// and below: they fill the area to its edges and nothing beyond them.
+TEST(HistoryChart, DenseBarsTallerThanThePlotStayWithinIt) {
+  DenseHistory dense;
+  const QRect area = dense.Plot()->axisRect()->rect();
+  const QPoint middle(area.center().x(),
+                      static_cast<int>(dense.Plot()->yAxis->coordToPixel(DenseHistory::kSteady / 2.0)));
+  user::Wheel(dense.Plot(), middle, 10, Qt::ShiftModifier);
+  const QImage image = dense.Picture();
+  EXPECT_TRUE(dense.DrewBands(0));
+  EXPECT_EQ(image.pixelColor(middle.x(), area.top()), kSeries);
+  EXPECT_EQ(image.pixelColor(middle.x(), area.bottom() - 1), kSeries);
+  EXPECT_NE(image.pixelColor(middle.x(), area.top() - 2), kSeries);
+  EXPECT_NE(image.pixelColor(middle.x(), area.bottom() + 2), kSeries);
+}
+
 // Zoomed in around the dip until records are fewer than columns, the bars are
 // drawn one by one again, with gaps between them.
 TEST(HistoryChart, ZoomedInUntilRecordsAreFewerThanColumnsBarsReturn) {
