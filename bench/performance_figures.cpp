@@ -661,10 +661,10 @@ double WheelStepMs(QCustomPlot* plot, QPointF at) {
 // records, zoomed by the wheel as in the main chart; and the X-Y plot of
 // one channel against another at the same size, zoomed by the wheel with
 // every or nearly every point in view, and its fill (the points of both
-// channels for every record, their order and colours) when it opens or
-// records arrive.
+// channels for every record, their order and colours) when it opens or the
+// records are replaced, and when a record arrives in a live run.
 void ChartWindowAndXyPlot(int records) {
-  const RecordStore store = WanderingRecords(records);
+  RecordStore store = WanderingRecords(records);
   AnalysisChannels channels;
   const LimitsTable limits;
   QGroupBox frame;
@@ -682,22 +682,32 @@ void ChartWindowAndXyPlot(int records) {
   const double chart_zoom_ms = WheelStepMs(chart_plot, chart_plot->axisRect()->rect().center());
 
   AnalysisChannels xy_channels;
-  XyPlotWindow xy_window(nullptr, store, xy_channels, 3, 5);
+  XyPlotWindow xy_window(nullptr, store, xy_channels, 3, 5, ".");
   xy_window.resize(1200, 600);
   xy_window.show();
   XyPlot& xy_plot = xy_window.Plot();
   xy_plot.replot();
   const double xy_zoom_ms = WheelStepMs(&xy_plot, xy_plot.axisRect()->rect().center());
   const double xy_fill_ms = MedianMs(5, [&] {
-    xy_window.Refill();
+    xy_window.Refill(false);
+    xy_plot.replot();
+  });
+  // A record arrives in a live run: its point joins those already plotted.
+  FrameBytes arriving;
+  for (int p = FrameBytes::kFirstInformationPosition; p <= FrameBytes::kPositions; ++p)
+    arriving.Set(p, static_cast<std::uint8_t>(p));
+  std::int64_t arrival_time = kFirstBenchTime + (records + 1) * 1000LL;
+  const double xy_arrival_ms = MedianMs(5, [&] {
+    store.AppendRecord(arriving, arrival_time += 1000);
+    xy_window.Refill(true);
     xy_plot.replot();
   });
   std::printf(
       "[chart-windows] at %9d records:       chart window zoom step %6.2f ms (%.2f of a 60 Hz frame, goal < 1; "
       "the main chart on these records %6.2f ms)   X-Y zoom step %6.2f ms (%.2f frames, goal < 1)   "
-      "X-Y fill %7.2f ms (%zu points)\n",
+      "X-Y fill %7.2f ms (%zu points), a record's arrival %6.2f ms (%.2f frames)\n",
       records, chart_zoom_ms, chart_zoom_ms / kFrameMs, main_zoom_ms, xy_zoom_ms, xy_zoom_ms / kFrameMs, xy_fill_ms,
-      xy_plot.Scatter().Points().size());
+      xy_plot.Scatter().Points().size(), xy_arrival_ms, xy_arrival_ms / kFrameMs);
 }
 
 std::vector<std::string> WriteBatch(int files) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/iv_figures.h"
 #include "export/number_format.h"
 #include "input/telemetry_session.h"
 #include "tools/capture_generator.h"
@@ -127,6 +128,15 @@ void BM_ChannelColumn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * store.RecordCount() * kChannelCount);
 }
 
+// Every solar-cell figure's values over all records, as the chart reads them.
+void BM_FigureColumn(benchmark::State& state) {
+  const RecordStore& store = LoadedStore();
+  for (auto _ : state) {
+    for (int f = 0; f < kIvFigureChannelCount; ++f) benchmark::DoNotOptimize(store.FigureColumn(f).data());
+  }
+  state.SetItemsProcessed(state.iterations() * store.RecordCount() * kIvFigureChannelCount);
+}
+
 // Every channel value of the records of a 10,000-frame KISS capture.
 std::vector<double> ChannelValues() {
   TelemetrySession session;
@@ -161,6 +171,7 @@ BENCHMARK(BM_ReadIntoMemory)->Apply(Sizes);
 BENCHMARK(BM_DecodeCapture)->Apply(Sizes);
 BENCHMARK(BM_ChannelValuesAt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FigureColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFixed2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatFixed2ByShortestDigits)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "core/analysis_channels.h"
 
+#include <algorithm>
+
 #include "core/no_reading.h"
 #include "core/user_lines.h"
 
@@ -81,16 +83,56 @@ std::vector<std::optional<double>> AnalysisChannels::ValuesBeyondTable(const Tel
   return values;
 }
 
-std::vector<double> AnalysisChannels::Column(int channel, const RecordStore& store) {
+std::vector<double> AnalysisChannels::Column(int channel, const RecordStore& store, int first, int last) {
   switch (KindOf(channel)) {
     case Kind::kTable:
-      return store.ChannelColumn(channel);
+      return store.ChannelColumn(channel, first, last);
     case Kind::kFigure:
-      return store.FigureColumn(channel - kFirstFigure);
+      return store.FigureColumn(channel - kFirstFigure, first, last);
     case Kind::kDerived:
       break;
   }
-  return derived_.Column(channel - kFirstDerived, store);
+  return DerivedColumn(channel - kFirstDerived, store, first, last);
 }
+
+// The kept values as far as they reach, the others evaluated.
+std::vector<double> AnalysisChannels::DerivedColumn(int derived, const RecordStore& store, int first, int last) {
+  if (KeptRecords() > store.RecordCount()) ForgetDerivedColumns();
+  const int kept_last = std::min(last, KeptRecords());
+  std::vector<double> values;
+  if (first <= kept_last) {
+    const std::vector<double>& kept = kept_[static_cast<std::size_t>(derived)];
+    values.reserve(static_cast<std::size_t>(last - first + 1));
+    values.assign(kept.begin() + (first - 1), kept.begin() + kept_last);
+  }
+  const int rest = std::max(first, kept_last + 1);
+  if (rest > last) return values;
+  const std::vector<double> evaluated = derived_.Column(derived, store, rest, last);
+  values.insert(values.end(), evaluated.begin(), evaluated.end());
+  return values;
+}
+
+bool AnalysisChannels::KeepDerivedColumns(const RecordStore& store, int last, int most) {
+  if (derived_.Empty()) return false;
+  if (KeptRecords() > store.RecordCount()) ForgetDerivedColumns();
+  kept_.resize(derived_.Channels().size());
+  last = std::min(last, store.RecordCount());
+  const int first = KeptRecords() + 1;
+  const int up_to = last - KeptRecords() > most ? KeptRecords() + most : last;
+  if (first > up_to) return false;
+  for (std::size_t d = 0; d < kept_.size(); ++d) {
+    std::vector<double>& kept = kept_[d];
+    // A load's records are known at once: room for all of them, no more.
+    if (kept.capacity() < static_cast<std::size_t>(last))
+      kept.reserve(std::max<std::size_t>(last, 2 * kept.capacity()));
+    const std::vector<double> values = derived_.Column(static_cast<int>(d), store, first, up_to);
+    kept.insert(kept.end(), values.begin(), values.end());
+  }
+  return up_to < last;
+}
+
+void AnalysisChannels::ForgetDerivedColumns() { kept_.clear(); }
+
+int AnalysisChannels::KeptRecords() const { return kept_.empty() ? 0 : static_cast<int>(kept_.front().size()); }
 
 }  // namespace zk5

@@ -45,15 +45,33 @@ class AnalysisChannels {
   // The record's values of the channels from kFirstFigure on, in their order:
   // those of ValueOf, each derived value computed once.
   std::vector<std::optional<double>> ValuesBeyondTable(const TelemetryRecord& record);
-  // The channel's value in every record, record 1 first. A table channel's
-  // column is the store's (a "no reading" is its 0); the other channels
-  // have NaN where a record has no value. Read down the store's kept bytes
-  // (figures) and evaluated over whole columns (derived channels), not
-  // record by record.
-  std::vector<double> Column(int channel, const RecordStore& store);
+  // The channel's value in every record, record 1 first, or in records
+  // `first` to `last`. A table channel's column is the store's (a "no
+  // reading" is its 0); the other channels have NaN where a record has no
+  // value. Read down the store's kept bytes (figures) and evaluated over
+  // whole columns (derived channels), not record by record; a derived
+  // channel's values kept by KeepDerivedColumns are taken as kept.
+  std::vector<double> Column(int channel, const RecordStore& store) {
+    return Column(channel, store, 1, store.RecordCount());
+  }
+  std::vector<double> Column(int channel, const RecordStore& store, int first, int last);
+
+  // The derived channels' values are kept as records come, so that charting
+  // one costs what a table channel's column does: evaluating a million
+  // records at once takes several frames. Works out the values of up to
+  // `most` more records, up to record `last` (not a record whose experiment
+  // frame may still come); true while records up to `last` remain.
+  bool KeepDerivedColumns(const RecordStore& store, int last, int most);
+  // Forgets the kept values: the store starts over.
+  void ForgetDerivedColumns();
+  // The records whose derived values are kept, 1 up to this.
+  int KeptRecords() const;
 
  private:
+  std::vector<double> DerivedColumn(int derived, const RecordStore& store, int first, int last);
+
   DerivedChannels derived_;
+  std::vector<std::vector<double>> kept_;  // each derived channel's values of records 1..KeptRecords()
 };
 
 }  // namespace zk5

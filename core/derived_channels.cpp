@@ -150,17 +150,18 @@ class DerivedChannels::Evaluator {
   // muparser's bulk mode: each variable stands for the column of its input,
   // and the formula is evaluated for every record in one call. A record
   // whose inputs miss a value, or whose result is not finite, has none.
-  std::vector<double> Column(std::size_t d, const RecordStore& store) {
+  std::vector<double> Column(std::size_t d, const RecordStore& store, int first, int last) {
     const Formula& formula = *formulas_[d];
-    std::vector<double> values(static_cast<std::size_t>(store.RecordCount()), kNoValue);
+    const int count = std::max(last - first + 1, 0);
+    std::vector<double> values(static_cast<std::size_t>(count), kNoValue);
     if (values.empty()) return values;
     std::vector<std::vector<double>> inputs;
-    for (const Input& input : formula.inputs) inputs.push_back(InputColumn(input, store));
+    for (const Input& input : formula.inputs) inputs.push_back(InputColumn(input, store, first, last));
     try {
       mu::Parser parser;
       for (std::size_t i = 0; i < inputs.size(); ++i) parser.DefineVar(formula.names[i].first, inputs[i].data());
       parser.SetExpr(formula.expression);
-      parser.Eval(values.data(), store.RecordCount());
+      parser.Eval(values.data(), count);
     } catch (const mu::Parser::exception_type&) {
       std::fill(values.begin(), values.end(), kNoValue);
       return values;
@@ -251,22 +252,22 @@ class DerivedChannels::Evaluator {
     return derived_[static_cast<std::size_t>(input.index)];
   }
 
-  // An input's value in every record, NaN where a record has none.
-  std::vector<double> InputColumn(const Input& input, const RecordStore& store) {
+  // An input's value in records `first` to `last`, NaN where a record has none.
+  std::vector<double> InputColumn(const Input& input, const RecordStore& store, int first, int last) {
     switch (input.kind) {
       case Input::Kind::kChannel: {
-        std::vector<double> column = store.ChannelColumn(input.index);
+        std::vector<double> column = store.ChannelColumn(input.index, first, last);
         for (double& value : column) {
           if (IsNoReading(input.index, value)) value = kNoValue;
         }
         return column;
       }
       case Input::Kind::kFigure:
-        return store.FigureColumn(input.index);
+        return store.FigureColumn(input.index, first, last);
       case Input::Kind::kDerived:
         break;
     }
-    return Column(static_cast<std::size_t>(input.index), store);
+    return Column(static_cast<std::size_t>(input.index), store, first, last);
   }
 
   void TakeFigures(const TelemetryRecord& record) {
@@ -323,8 +324,8 @@ std::vector<std::optional<double>> DerivedChannels::ValuesOf(const TelemetryReco
   return evaluator_->ValuesOf(record);
 }
 
-std::vector<double> DerivedChannels::Column(int derived, const RecordStore& store) {
-  return evaluator_->Column(static_cast<std::size_t>(derived), store);
+std::vector<double> DerivedChannels::Column(int derived, const RecordStore& store, int first, int last) {
+  return evaluator_->Column(static_cast<std::size_t>(derived), store, first, last);
 }
 
 std::optional<DerivedChannels> ReadDerivedFile(const std::string& path, std::vector<std::string>& problems) {

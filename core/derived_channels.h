@@ -59,10 +59,13 @@ class DerivedChannels {
   // the parsers read: one thread at a time.
   std::vector<std::optional<double>> ValuesOf(const TelemetryRecord& record);
   // Channel `derived`'s value (its place in Channels()) in every record of
-  // the store, record 1 first, NaN where a record has none: the values
-  // ValuesOf gives, computed by muparser over whole columns of its inputs at
-  // once. One thread at a time, as ValuesOf.
-  std::vector<double> Column(int derived, const RecordStore& store);
+  // the store, record 1 first, or in records `first` to `last`; NaN where a
+  // record has none: the values ValuesOf gives, computed by muparser over
+  // whole columns of its inputs at once. One thread at a time, as ValuesOf.
+  std::vector<double> Column(int derived, const RecordStore& store) {
+    return Column(derived, store, 1, store.RecordCount());
+  }
+  std::vector<double> Column(int derived, const RecordStore& store, int first, int last);
 
  private:
   class Evaluator;

@@ -1,6 +1,7 @@
 #include "core/iv_figures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -38,110 +39,67 @@ double LargestPower(const IvCurve& curve) {
   return largest / 1000;
 }
 
-// The records of a block that WriteIvFigureColumn takes at a time.
-constexpr int kBlockRecords = 512;
+// A panel's figure keys: the largest of a key of (current byte, voltage
+// byte) over the eight points, with the byte the figure is read from in the
+// low byte. Isc: the smallest voltage, of several the largest current. Voc:
+// the smallest current, of several the largest voltage.
+int ShortCircuitKey(int current, int voltage) { return (255 - voltage) << 8 | current; }
+int OpenCircuitKey(int current, int voltage) { return (255 - current) << 8 | voltage; }
 
-// A panel's curve bytes of a block of records, copied out of the kept bytes:
-// point p's current and voltage bytes of record j at current[p][j] and
-// voltage[p][j], 0 beyond the block's records. Loops over a whole block of
-// such arrays are made vector instructions by the compiler, which loops over
-// the kept bytes themselves (any count, bytes that may alias anything) are
-// not.
-struct CurveBlock {
-  std::array<std::array<std::uint8_t, kBlockRecords>, kIvPointCount> current;
-  std::array<std::array<std::uint8_t, kBlockRecords>, kIvPointCount> voltage;
-};
-
-void CopyCurveBlock(KeptBytes first, int panel, int count, CurveBlock& block) {
-  for (int p = 0; p < kIvPointCount; ++p) {
-    const int k = panel * kCurveBytes + 2 * p;
-    auto& current = block.current[static_cast<std::size_t>(p)];
-    auto& voltage = block.voltage[static_cast<std::size_t>(p)];
-    std::copy_n(first.data + static_cast<std::size_t>(k) * first.stride, count, current.begin());
-    std::copy_n(first.data + static_cast<std::size_t>(k + 1) * first.stride, count, voltage.begin());
-    std::fill(current.begin() + count, current.end(), 0);
-    std::fill(voltage.begin() + count, voltage.end(), 0);
-  }
+double IscOfByte(int byte) { return static_cast<float>(kIvMicroamperePerByte * byte); }
+double VocOfByte(int byte) { return static_cast<float>(kIvMillivoltPerByte * byte); }
+double PmaxOfProduct(int product) {
+  return static_cast<double>(kIvMicroamperePerByte) * kIvMillivoltPerByte * product / 1000;
 }
 
-using BlockKeys = std::array<std::uint16_t, kBlockRecords>;
-
-// The largest of key(current byte, voltage byte) over each record's eight
-// points, and whether its curve holds any byte that is not 0.
-template <class Key>
-void LargestKeys(const CurveBlock& __restrict block, Key key, BlockKeys& __restrict largest,
-                 std::array<std::uint8_t, kBlockRecords>& __restrict any) {
-  largest.fill(0);
-  any.fill(0);
-  for (std::size_t p = 0; p < kIvPointCount; ++p) {
-    const auto& current = block.current[p];
-    const auto& voltage = block.voltage[p];
-    for (std::size_t j = 0; j < kBlockRecords; ++j) {
-      largest[j] = std::max(largest[j], key(current[j], voltage[j]));
-      any[j] |= current[j] | voltage[j];
-    }
-  }
-}
-
-// Keys whose largest is the figure's point, with the byte the figure is read
-// from in the low byte. Isc: the smallest voltage, of several the largest
-// current. Voc: the smallest current, of several the largest voltage. Pmax:
-// the largest product (the calibrations are whole factors, so that the
-// products of the bytes order as those of the values). Function objects, so
-// that LargestKeys has them inlined.
-constexpr auto kShortCircuitKey = [](std::uint8_t current, std::uint8_t voltage) {
-  return static_cast<std::uint16_t>((255 - voltage) << 8 | current);
-};
-constexpr auto kOpenCircuitKey = [](std::uint8_t current, std::uint8_t voltage) {
-  return static_cast<std::uint16_t>((255 - current) << 8 | voltage);
-};
-constexpr auto kPowerKey = [](std::uint8_t current, std::uint8_t voltage) {
-  return static_cast<std::uint16_t>(current * voltage);
-};
-
-double IscOfKey(int key) { return static_cast<float>(kIvMicroamperePerByte * (key & 0xFF)); }
-double VocOfKey(int key) { return static_cast<float>(kIvMillivoltPerByte * (key & 0xFF)); }
-double PmaxOfKey(int key) { return static_cast<double>(kIvMicroamperePerByte) * kIvMillivoltPerByte * key / 1000; }
-double FfOf(double isc, double voc, double pmax) {
-  const double isc_voc = isc * voc;
-  return isc_voc > 0 ? pmax * 1000 / isc_voc : std::numeric_limits<double>::quiet_NaN();
+// PmaxOfProduct of every product of a current byte and a voltage byte,
+// worked out once: a division takes longer than the rest of a record's
+// figure, and a column of a million records would divide a million times.
+using PmaxTable = std::array<double, 255 * 255 + 1>;
+const PmaxTable& PmaxOfEveryProduct() {
+  static const PmaxTable pmax = [] {
+    PmaxTable values{};
+    for (std::size_t product = 0; product < values.size(); ++product)
+      values[product] = PmaxOfProduct(static_cast<int>(product));
+    return values;
+  }();
+  return pmax;
 }
 
 constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
-// out[j] = value(keys[j]) for the records with a curve, NaN for the others.
-template <class Value>
-void WriteValues(const BlockKeys& keys, const std::array<std::uint8_t, kBlockRecords>& any, int count, Value value,
-                 double* out) {
-  for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j) out[j] = any[j] != 0 ? value(keys[j]) : kNoFigure;
+// FF of `count` records from `first` on (their figure keys) into out: the
+// divisions of a block are done in one loop over whole arrays, which the
+// compiler makes instructions of two divisions each; one by one, they took
+// most of the time of a fill factor column.
+void WriteFillFactors(KeptBytes first, int count, const PmaxTable& pmax, double* out) {
+  constexpr int kBlock = 256;
+  std::array<double, kBlock> numerators;
+  std::array<double, kBlock> denominators;
+  std::array<double, kBlock> quotients;
+  for (int done = 0; done < count; done += kBlock) {
+    const int block = std::min(kBlock, count - done);
+    for (int j = 0; j < kBlock; ++j) {
+      const KeptBytes keys = first.Next(done + std::min(j, block - 1));
+      numerators[j] = pmax[keys[2] | keys[3] << 8] * 1000;
+      denominators[j] = IscOfByte(keys[0]) * VocOfByte(keys[1]);
+    }
+    for (int j = 0; j < kBlock; ++j) quotients[j] = numerators[j] / denominators[j];
+    for (int j = 0; j < block; ++j) out[done + j] = denominators[j] > 0 ? quotients[j] : kNoFigure;
+  }
 }
 
-void WriteFigureBlock(IvFigure figure, const CurveBlock& block, int count, double* out) {
-  std::array<std::uint8_t, kBlockRecords> any;
-  BlockKeys isc;
-  BlockKeys voc;
-  BlockKeys power;
-  switch (figure) {
-    case IvFigure::kIsc:
-      LargestKeys(block, kShortCircuitKey, isc, any);
-      WriteValues(isc, any, count, IscOfKey, out);
-      return;
-    case IvFigure::kVoc:
-      LargestKeys(block, kOpenCircuitKey, voc, any);
-      WriteValues(voc, any, count, VocOfKey, out);
-      return;
-    case IvFigure::kPmax:
-      LargestKeys(block, kPowerKey, power, any);
-      WriteValues(power, any, count, PmaxOfKey, out);
-      return;
-    case IvFigure::kFf:
-      break;
+// out[j] = figure(keys of record j) for the records with a curve, NaN for
+// the others.
+template <class Figure>
+void WriteFigures(KeptBytes first, int count, Figure figure, double* out) {
+  for (int j = 0; j < count; ++j) {
+    const KeptBytes keys = first.Next(j);
+    const int isc = keys[0];
+    const int voc = keys[1];
+    const int product = keys[2] | keys[3] << 8;
+    out[j] = (isc | voc | product) != 0 ? figure(isc, voc, product) : kNoFigure;
   }
-  LargestKeys(block, kShortCircuitKey, isc, any);
-  LargestKeys(block, kOpenCircuitKey, voc, any);
-  LargestKeys(block, kPowerKey, power, any);
-  for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
-    out[j] = any[j] != 0 ? FfOf(IscOfKey(isc[j]), VocOfKey(voc[j]), PmaxOfKey(power[j])) : kNoFigure;
 }
 
 }  // namespace
@@ -185,14 +143,44 @@ IvFigureChannel IvFigureChannelOf(int number) {
   return {number / kIvFigureCount, kIvFigureKinds[static_cast<std::size_t>(number % kIvFigureCount)]};
 }
 
+void KeepIvFigureKeys(KeptBytes experiment, KeptBytesOut keys) {
+  for (int panel = 0; panel < kIvCurveCount; ++panel) {
+    int short_circuit = 0;
+    int open_circuit = 0;
+    int product = 0;
+    for (int p = 0; p < kIvPointCount; ++p) {
+      const int current = experiment[panel * kCurveBytes + 2 * p];
+      const int voltage = experiment[panel * kCurveBytes + 2 * p + 1];
+      short_circuit = std::max(short_circuit, ShortCircuitKey(current, voltage));
+      open_circuit = std::max(open_circuit, OpenCircuitKey(current, voltage));
+      product = std::max(product, current * voltage);
+    }
+    const int at = panel * kIvFigureKeyBytes;
+    keys[at] = static_cast<std::uint8_t>(short_circuit & 0xFF);
+    keys[at + 1] = static_cast<std::uint8_t>(open_circuit & 0xFF);
+    keys[at + 2] = static_cast<std::uint8_t>(product & 0xFF);
+    keys[at + 3] = static_cast<std::uint8_t>(product >> 8);
+  }
+}
+
 void WriteIvFigureColumn(int number, KeptBytes first, int count, double* out) {
   const IvFigureChannel channel = IvFigureChannelOf(number);
-  CurveBlock block;
-  for (int done = 0; done < count; done += kBlockRecords) {
-    const int block_count = std::min(kBlockRecords, count - done);
-    CopyCurveBlock(first.Next(done), channel.panel, block_count, block);
-    WriteFigureBlock(channel.kind.figure, block, block_count, out + done);
+  const KeptBytes panel{first.data + std::size_t{kIvFigureKeyBytes} * channel.panel * first.stride, first.stride};
+  const PmaxTable& pmax = PmaxOfEveryProduct();
+  switch (channel.kind.figure) {
+    case IvFigure::kIsc:
+      return WriteFigures(
+          panel, count, [](int isc, int, int) { return IscOfByte(isc); }, out);
+    case IvFigure::kVoc:
+      return WriteFigures(
+          panel, count, [](int, int voc, int) { return VocOfByte(voc); }, out);
+    case IvFigure::kPmax:
+      return WriteFigures(
+          panel, count, [&pmax](int, int, int product) { return pmax[product]; }, out);
+    case IvFigure::kFf:
+      break;
   }
+  WriteFillFactors(panel, count, pmax, out);
 }
 
 }  // namespace zk5

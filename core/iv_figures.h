@@ -70,12 +70,24 @@ struct IvFigureChannel {
 };
 IvFigureChannel IvFigureChannelOf(int number);
 
+// What decides a panel's figures, kept for each record beside its curve
+// bytes so that a figure read down a million records takes 4 bytes a record,
+// not the curve's 16 and its eight points. For each panel in curve order:
+// the current byte of the Isc point, the voltage byte of the Voc point, and
+// the largest current byte x voltage byte (the calibrations are whole
+// factors, so that it is the Pmax point's), low byte first. A curve of any
+// byte other than 0 has one of them other than 0: all four are 0 for an
+// empty curve alone.
+inline constexpr int kIvFigureKeyBytes = 4;
+inline constexpr int kKeptIvFigureKeyBytes = kIvCurveCount * kIvFigureKeyBytes;
+
+// Writes the figure keys of the curves among a record's kept experiment
+// bytes (core/experiment_frame.h) into `keys`.
+void KeepIvFigureKeys(KeptBytes experiment, KeptBytesOut keys);
+
 // Figure channel `number`'s values in `count` records that follow one another
-// from `first` on (their kept experiment bytes, core/experiment_frame.h), into
-// out[0..count-1]: the values FiguresOf gives for the records' curves, NaN
-// where a figure does not exist. Read from the bytes straight away, a block
-// of records at a time, so that a figure down a million records takes a few
-// milliseconds.
+// from `first` on (their kept figure keys), into out[0..count-1]: the values
+// FiguresOf gives for the records' curves, NaN where a figure does not exist.
 void WriteIvFigureColumn(int number, KeptBytes first, int count, double* out);
 
 }  // namespace zk5

@@ -84,27 +84,33 @@ std::int64_t RecordStore::ReceivedMsAt(int i) const {
   return at.chunk.Times()[at.slot];
 }
 
-std::vector<double> RecordStore::ChannelColumn(int channel) const {
-  std::vector<double> values(static_cast<std::size_t>(count_));
-  for (int first = 1; first <= count_; first += kBlockRecords) {
-    const Place at = PlaceOf(first);
-    const int count = std::min(kBlockRecords, count_ - first + 1);
-    double* out = &values[static_cast<std::size_t>(first - 1)];
-    if (channel < kHousekeepingChannelCount) {
-      WriteHousekeepingColumn(channel, Housekeeping(at), count, out);
-    } else {
-      WriteTemperatureColumn(channel - kFirstTemperatureChannel, Experiment(at), count, out);
-    }
+template <class Write>
+void RecordStore::ForEachBlock(int first, int last, Write write) const {
+  for (int r = first; r <= last;) {
+    const Place at = PlaceOf(r);
+    const int count = std::min(kBlockRecords - at.slot % kBlockRecords, last - r + 1);
+    write(at, count, static_cast<std::size_t>(r - first));
+    r += count;
   }
+}
+
+std::vector<double> RecordStore::ChannelColumn(int channel, int first, int last) const {
+  std::vector<double> values(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  ForEachBlock(first, last, [&](const Place& at, int count, std::size_t index) {
+    if (channel < kHousekeepingChannelCount) {
+      WriteHousekeepingColumn(channel, Housekeeping(at), count, &values[index]);
+    } else {
+      WriteTemperatureColumn(channel - kFirstTemperatureChannel, Experiment(at), count, &values[index]);
+    }
+  });
   return values;
 }
 
-std::vector<double> RecordStore::FigureColumn(int number) const {
-  std::vector<double> values(static_cast<std::size_t>(count_));
-  for (int first = 1; first <= count_; first += kBlockRecords) {
-    const int count = std::min(kBlockRecords, count_ - first + 1);
-    WriteIvFigureColumn(number, Experiment(PlaceOf(first)), count, &values[static_cast<std::size_t>(first - 1)]);
-  }
+std::vector<double> RecordStore::FigureColumn(int number, int first, int last) const {
+  std::vector<double> values(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  ForEachBlock(first, last, [&](const Place& at, int count, std::size_t index) {
+    WriteIvFigureColumn(number, FigureKeys(at), count, &values[index]);
+  });
   return values;
 }
 
@@ -121,7 +127,9 @@ void RecordStore::AppendRecord(const FrameBytes& housekeeping_frame, std::int64_
 
 void RecordStore::WriteExperiment(const FrameBytes& experiment_frame) {
   if (count_ == 0) return;
-  KeepExperimentBytes(experiment_frame, {ExperimentColumns(PlaceOf(count_)), kColumnStride});
+  const Place at = PlaceOf(count_);
+  KeepExperimentBytes(experiment_frame, {ExperimentColumns(at), kColumnStride});
+  KeepIvFigureKeys(Experiment(at), {FigureKeyColumns(at), kColumnStride});
 }
 
 void RecordStore::ResetRecordStore() {

@@ -3,10 +3,10 @@
 // The records of the current load, numbered 1..RecordCount() in the order
 // their housekeeping frames arrived.
 //
-// A record keeps the frame bytes its values are computed from (162 bytes
-// with its reception time, against some 850 for the values themselves), and
-// computes them when they are read: the same arithmetic on the same bytes,
-// so the same doubles.
+// A record keeps the frame bytes its values are computed from, and the keys
+// of its solar-cell figures (178 bytes with its reception time, against some
+// 850 for the values themselves), and computes the values when they are
+// read: the same arithmetic on the same bytes, so the same doubles.
 //
 // Records live in chunks of memory taken straight from the system as the
 // store first reaches them: growing never copies the records already held,
@@ -22,6 +22,7 @@
 #include "core/experiment_frame.h"
 #include "core/frame_bytes.h"
 #include "core/housekeeping_frame.h"
+#include "core/iv_figures.h"
 #include "core/telemetry_record.h"
 
 namespace zk5 {
@@ -40,11 +41,14 @@ class RecordStore {
   double ValueAt(int i, int channel) const;
   std::int64_t ReceivedMsAt(int i) const;
 
-  // The channel's value in every record, record 1 first.
-  std::vector<double> ChannelColumn(int channel) const;
+  // The channel's value in every record, record 1 first; or in records
+  // `first` to `last` (1 <= first, last <= RecordCount(); none when first > last).
+  std::vector<double> ChannelColumn(int channel) const { return ChannelColumn(channel, 1, count_); }
+  std::vector<double> ChannelColumn(int channel, int first, int last) const;
   // Solar-cell figure `number`'s value in every record (core/iv_figures.h),
-  // record 1 first; NaN where a record has none.
-  std::vector<double> FigureColumn(int number) const;
+  // record 1 first, or in records `first` to `last`; NaN where a record has none.
+  std::vector<double> FigureColumn(int number) const { return FigureColumn(number, 1, count_); }
+  std::vector<double> FigureColumn(int number, int first, int last) const;
 
   // Adds record RecordCount() + 1 from a housekeeping frame received at
   // `received_ms` (or kUnknownTime); it has no experiment data yet.
@@ -86,7 +90,7 @@ class RecordStore {
   // two they did, and appending took three times as long).
   static constexpr int kBlockRecords = 512;
   static constexpr int kColumnStride = kBlockRecords + 8;
-  static constexpr int kKeptBytes = kKeptHousekeepingBytes + kKeptExperimentBytes;
+  static constexpr int kKeptBytes = kKeptHousekeepingBytes + kKeptExperimentBytes + kKeptIvFigureKeyBytes;
   static constexpr std::size_t kBlockBytes = std::size_t{kColumnStride} * kKeptBytes;
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
   static constexpr int kChunkRecords =
@@ -101,15 +105,24 @@ class RecordStore {
     return {chunks_[static_cast<std::size_t>(offset / kChunkRecords)], offset % kChunkRecords};
   }
   // A record's kept bytes: first those of its housekeeping frame, then those
-  // of its experiment frames.
+  // of its experiment frames, then the figure keys of its curves.
   static std::uint8_t* HousekeepingColumns(const Place& at) {
     return at.chunk.Bytes() + static_cast<std::size_t>(at.slot / kBlockRecords) * kBlockBytes + at.slot % kBlockRecords;
   }
   static std::uint8_t* ExperimentColumns(const Place& at) {
     return HousekeepingColumns(at) + std::size_t{kKeptHousekeepingBytes} * kColumnStride;
   }
+  static std::uint8_t* FigureKeyColumns(const Place& at) {
+    return ExperimentColumns(at) + std::size_t{kKeptExperimentBytes} * kColumnStride;
+  }
   static KeptBytes Housekeeping(const Place& at) { return {HousekeepingColumns(at), kColumnStride}; }
   static KeptBytes Experiment(const Place& at) { return {ExperimentColumns(at), kColumnStride}; }
+  static KeptBytes FigureKeys(const Place& at) { return {FigureKeyColumns(at), kColumnStride}; }
+  // Calls write(place of record r, records from r on within its block, the
+  // index of r in a column from `first`) for the blocks of records `first`
+  // to `last`; a column is written a block at a time.
+  template <class Write>
+  void ForEachBlock(int first, int last, Write write) const;
   static void WriteValues(const Place& at, std::array<double, kChannelCount>& values);
 
   std::vector<Chunk> chunks_;

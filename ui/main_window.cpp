@@ -201,6 +201,7 @@ MainWindow::MainWindow(const QString& program_dir)
   });
   connect(live_, &LiveReception::RecordsChanged, this, &MainWindow::ShowArrivedRecords);
   connect(live_, &LiveReception::RunEnded, this, [this] {
+    KeepDerivedColumnsUpTo(session_.Store().RecordCount());
     DecideAlarmsUpTo(session_.Store().RecordCount());
     ShowAlarms();
   });
@@ -437,7 +438,7 @@ int MainWindow::CurrentRecord() const { return navigation_->value(); }
 
 void MainWindow::LoadCaptureFiles(CaptureKind kind) {
   if (!Commands().start) return;
-  ResetForLoad();
+  StartOverRecords();
   const QStringList chosen = choose_files_(kind);
   if (!chosen.isEmpty()) file_list_ = chosen;
   LoadRuns({{kind, LocalPaths(file_list_)}});
@@ -447,16 +448,20 @@ void MainWindow::LoadCaptureFiles(CaptureKind kind) {
 // are loaded as one batch, each as the kind its name tells.
 void MainWindow::OpenCaptureFiles(const QStringList& files) {
   if (!Commands().start || files.isEmpty()) return;
-  ResetForLoad();
+  StartOverRecords();
   file_list_ = files;
   LoadRuns(RunsOfTheSameKind(LocalPaths(files)));
 }
 
-void MainWindow::ResetForLoad() {
+// A load or a live run starts with an empty store, and with nothing kept
+// of the records before.
+void MainWindow::StartOverRecords() {
   panel_->ApplyChannelTable();
   panel_->ClearValues();
   session_.StartOver();
+  analysis_.ForgetDerivedColumns();
   StartAlarmLog();
+  RefillOwnWindows(false);
 }
 
 // Loads the runs one after the other into the store, as one batch.
@@ -511,7 +516,7 @@ void MainWindow::LoadWholeMission() { LoadFromArchive(ArchiveChoice::WholeMissio
 void MainWindow::LoadFromArchive(const ArchiveChoice& choice) {
   if (!Commands().start) return;
   const std::string path = CurrentArchiveSettings().path;
-  ResetForLoad();
+  StartOverRecords();
   frame_log_.Clear();
   last_kiss_files_.clear();
   ShowStatus(path + ": " + ChoiceText(choice));
@@ -563,7 +568,7 @@ void MainWindow::RefreshAfterLoad(int lowest_count) {
   navigation_->setMaximum(std::max(count, 1));
   SelectChannel(1);
   ShowCurrentRecord();
-  RefillOwnWindows();
+  RefillOwnWindows(false);
 }
 
 void MainWindow::SelectChannel(int channel) {
@@ -687,10 +692,7 @@ void MainWindow::ConnectToTnc() {
   if (!address) return;
   WriteConfigurationSettings(ConfigurationPath(), ConfigurationOf(*address));
 
-  panel_->ApplyChannelTable();
-  panel_->ClearValues();
-  session_.StartOver();
-  StartAlarmLog();
+  StartOverRecords();
   frame_log_.Clear();
   navigation_->setEnabled(false);
   {
@@ -777,12 +779,13 @@ void MainWindow::ShowArrivedRecords() {
     if (on_newest) navigation_->setValue(std::max(count, 1));
   }
   navigation_->setEnabled(count > 0);
+  // The newest record is complete only once the next one begins.
+  KeepDerivedColumnsUpTo(count - 1);
   ChartChannelHistory();
   ShowCurrentRecord();
-  // The newest record is complete only once the next one begins.
   DecideAlarmsUpTo(count - 1);
   ShowAlarms();
-  RefillOwnWindows();
+  RefillOwnWindows(true);
 }
 
 StatusBoxes MainWindow::StatusRow() const {
@@ -799,11 +802,18 @@ void MainWindow::DecideAlarmsUpTo(int last_record) {
   alarms_.DecideRecords(session_.Store(), last_record, std::numeric_limits<int>::max());
 }
 
-// A million records take longer than an event pass should wait: they are
-// decided a slice at a time.
+void MainWindow::KeepDerivedColumnsUpTo(int last_record) {
+  analysis_.KeepDerivedColumns(session_.Store(), last_record, std::numeric_limits<int>::max());
+}
+
+// A million records take longer than an event pass should wait: their
+// derived values are worked out, then their alarms decided, a slice at a
+// time.
 bool MainWindow::FinishLoadStep() {
+  constexpr int kDerivedSliceRecords = 32768;
   constexpr int kAlarmSliceRecords = 1024;
   const int last = session_.Store().RecordCount();
+  if (analysis_.KeepDerivedColumns(session_.Store(), last, kDerivedSliceRecords)) return true;
   alarms_.DecideRecords(session_.Store(), last, kAlarmSliceRecords);
   ShowAlarms();
   return alarms_.DecidedRecords() < last;
@@ -839,19 +849,20 @@ ChartWindow* MainWindow::OpenChartWindow() {
 XyPlotWindow* MainWindow::OpenXyPlot() {
   const int x = charted_channels_.front();
   const int y = charted_channels_.size() > 1 ? charted_channels_[1] : AnalysisChannels::kFirstFigure;
-  auto* window = new XyPlotWindow(this, session_.Store(), analysis_, x, y);
+  auto* window = new XyPlotWindow(this, session_.Store(), analysis_, x, y, decimal_separator_);
   connect(window, &XyPlotWindow::Saved, this, [this](const QString& status) { ShowStatus(status.toStdString()); });
   xy_windows_.emplace_back(window);
   window->show();
   return window;
 }
 
-// The chart windows and X-Y plots still open take the records the store now holds.
-void MainWindow::RefillOwnWindows() {
+// The chart windows and X-Y plots still open take the records the store now
+// holds; `records_added` when it only gained records since the last refill.
+void MainWindow::RefillOwnWindows(bool records_added) {
   std::erase_if(chart_windows_, [](const QPointer<ChartWindow>& window) { return window.isNull(); });
   std::erase_if(xy_windows_, [](const QPointer<XyPlotWindow>& window) { return window.isNull(); });
   for (ChartWindow* window : chart_windows_) window->Refill();
-  for (XyPlotWindow* window : xy_windows_) window->Refill();
+  for (XyPlotWindow* window : xy_windows_) window->Refill(records_added);
 }
 
 // The table, with or without times, is written with the same event passes as

@@ -160,7 +160,7 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::string LoadOutcomeText(CaptureKind kind, const std::vector<std::string>& paths,
                               const BatchOutcome& outcome) const;
 
-  void ResetForLoad();
+  void StartOverRecords();
   void LoadRuns(const std::vector<CaptureRun>& runs);
   void ChooseForwarding();
   std::optional<LiveReception::Forwarding> ForwardingOfRun();
@@ -180,11 +180,12 @@ class MainWindow : public QMainWindow, private LongWork::View {
   std::array<LimitLevel, kChannelCount> LimitLevels(const TelemetryRecord* record) const;
   void ShowArrivedRecords();
   void StartAlarmLog();
+  void KeepDerivedColumnsUpTo(int last_record);
   void DecideAlarmsUpTo(int last_record);
   void ShowAlarms();
   void ShowAlarmCount();
   StatusBoxes StatusRow() const;
-  void RefillOwnWindows();
+  void RefillOwnWindows(bool records_added);
   void PrepareSnapshot(const std::string& program_dir);
   void SizeSnapshotCanvas();
   void SetSnapshotHiddenControlsVisible(bool visible);

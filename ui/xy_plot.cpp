@@ -149,6 +149,13 @@ void XyPlot::ShowPoints(XyPoints points, bool keep_zoom) {
   replot(rpQueuedReplot);
 }
 
+bool XyPlot::ShowPointsFrom(int first_record, XyPoints more) {
+  XyPoints& points = scatter_->PointsToChange();
+  if (!ReplacePointsFrom(points, first_record, std::move(more))) return false;
+  ShowPoints(std::move(points), true);
+  return true;
+}
+
 // The colour bar runs from the first point's time (at the bottom) to the
 // last point's, in reception times or in record numbers.
 void XyPlot::ShowTimeScale(const XyPoints& points) {

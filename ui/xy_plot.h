@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/xy_points.h"
+#include "core/xy_points.h"
 
 namespace zk5 {
 
@@ -25,6 +25,8 @@ class XyScatter : public QCPAbstractPlottable {
   // The points and their colours: `colors[i]` is point i's.
   void SetPoints(XyPoints points, std::vector<QRgb> colors);
   const XyPoints& Points() const { return points_; }
+  // The points to change in place; their colours are then SetPoints' to set.
+  XyPoints& PointsToChange() { return points_; }
   const std::vector<QRgb>& Colors() const { return colors_; }
 
   double selectTest(const QPointF& pos, bool only_selectable, QVariant* details = nullptr) const override;
@@ -60,6 +62,10 @@ class XyPlot : public QCustomPlot {
   // Shows the points; a zoomed view stays while `keep_zoom` and the user
   // has zoomed or panned, else every point is shown.
   void ShowPoints(XyPoints points, bool keep_zoom);
+  // Shows the points of records before `first_record` with `more` (those
+  // from `first_record` on) after them, the view as ShowPoints keeps it; false,
+  // with the points unchanged, where ReplacePointsFrom refuses them.
+  bool ShowPointsFrom(int first_record, XyPoints more);
   XyScatter& Scatter() const { return *scatter_; }
   QCPColorScale& ColorBar() const { return *color_bar_; }
   bool Zoomed() const { return zoomed_; }

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "export/chart_csv.h"
 #include "ui/chart_window.h"
 
 namespace zk5 {
@@ -18,8 +21,8 @@ const QSize kFirstSize(760, 560);
 }  // namespace
 
 XyPlotWindow::XyPlotWindow(QWidget* owner, const RecordStore& store, AnalysisChannels& channels, int x_channel,
-                           int y_channel)
-    : QWidget(owner, Qt::Window), store_(store), channels_(channels) {
+                           int y_channel, std::string decimal_separator)
+    : QWidget(owner, Qt::Window), store_(store), channels_(channels), decimal_separator_(std::move(decimal_separator)) {
   setObjectName("XyPlotWindow");
   setAttribute(Qt::WA_DeleteOnClose);
   resize(kFirstSize);
@@ -53,19 +56,30 @@ QComboBox* XyPlotWindow::ChannelChooser(const char* name, int channel) {
   return chooser;
 }
 
-// Saving as PNG or PDF and copying; the data of a scatter has no CSV of the
-// history chart's form, so that action is not offered.
+// Saving as PNG, PDF or the points in view as CSV, and copying.
 void XyPlotWindow::BuildMenu() {
   menu_ = new QMenu(plot_);
   menu_->setObjectName("XyPlotMenu");
   saving_ = new ChartSaving(
-      plot_, menu_, [] { return true; }, [] { return std::string(); }, [this] { return Title(); });
-  saving_->SaveCsvAction()->setVisible(false);
+      plot_, menu_, [] { return true; }, [this] { return VisibleCsv(); }, [this] { return Title(); });
   connect(saving_, &ChartSaving::Saved, this, &XyPlotWindow::Saved);
   plot_->OnMenuRequested([this](QPoint at) { menu_->popup(plot_->mapToGlobal(at)); });
 }
 
-void XyPlotWindow::Refill() { ShowPoints(true); }
+// Arriving records cost their own points, not all points again: at a
+// million records that is the difference between a frame and several.
+void XyPlotWindow::Refill(bool records_added) {
+  const int first = complete_records_ + 1;
+  const bool added = records_added && first <= store_.RecordCount() + 1 &&
+                     plot_->ShowPointsFrom(first, XyPointsOf(channels_, x_chooser_->currentData().toInt(),
+                                                             y_chooser_->currentData().toInt(), store_, first));
+  if (!added) {
+    ShowPoints(true);
+    return;
+  }
+  complete_records_ = std::max(store_.RecordCount() - 1, 0);
+  ShowPointCount();
+}
 
 void XyPlotWindow::ChannelsChosen() { ShowPoints(false); }
 
@@ -74,10 +88,24 @@ void XyPlotWindow::ShowPoints(bool keep_zoom) {
   const int y = y_chooser_->currentData().toInt();
   plot_->xAxis->setLabel(ChannelTitle(channels_, x));
   plot_->yAxis->setLabel(ChannelTitle(channels_, y));
-  XyPoints points = XyPointsOf(channels_, x, y, store_);
-  count_label_->setText(QString("%1 of %2 records have both values").arg(points.size()).arg(store_.RecordCount()));
-  plot_->ShowPoints(std::move(points), keep_zoom);
+  plot_->ShowPoints(XyPointsOf(channels_, x, y, store_), keep_zoom);
+  complete_records_ = std::max(store_.RecordCount() - 1, 0);
+  ShowPointCount();
   setWindowTitle("X-Y Plot: " + Title());
+}
+
+void XyPlotWindow::ShowPointCount() {
+  count_label_->setText(
+      QString("%1 of %2 records have both values").arg(plot_->Scatter().Points().size()).arg(store_.RecordCount()));
+}
+
+// The points in view, with the names of the two channels.
+std::string XyPlotWindow::VisibleCsv() const {
+  const QCPRange x = plot_->xAxis->range();
+  const QCPRange y = plot_->yAxis->range();
+  return XyViewCsv(plot_->Scatter().Points(), {x.lower, x.upper, y.lower, y.upper},
+                   channels_.Name(x_chooser_->currentData().toInt()), channels_.Name(y_chooser_->currentData().toInt()),
+                   store_, decimal_separator_);
 }
 
 // "Pmax (W) against TFSC temp (C)": the y channel against the x channel.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <string>
 
 #include "core/analysis_channels.h"
 #include "core/record_store.h"
@@ -23,11 +24,14 @@ class XyPlotWindow : public QWidget {
  public:
   // Opens on `x_channel` and `y_channel`; the store and the channels outlive
   // the window.
-  XyPlotWindow(QWidget* owner, const RecordStore& store, AnalysisChannels& channels, int x_channel, int y_channel);
+  XyPlotWindow(QWidget* owner, const RecordStore& store, AnalysisChannels& channels, int x_channel, int y_channel,
+               std::string decimal_separator);
 
   // Plots the records as the store now holds them; a view the user zoomed
-  // or panned stays, an unzoomed one shows every point.
-  void Refill();
+  // or panned stays, an unzoomed one shows every point. With
+  // `records_added`, the store only gained records since the last refill
+  // (a live run): the points of the records complete then are kept.
+  void Refill(bool records_added);
 
   XyPlot& Plot() const { return *plot_; }
   QComboBox* XChooser() const { return x_chooser_; }
@@ -44,10 +48,16 @@ class XyPlotWindow : public QWidget {
   void BuildMenu();
   void ChannelsChosen();
   void ShowPoints(bool keep_zoom);
+  void ShowPointCount();
+  std::string VisibleCsv() const;
   QString Title() const;
 
   const RecordStore& store_;
   AnalysisChannels& channels_;
+  std::string decimal_separator_;
+  // The records whose points were complete at the last refill: the newest
+  // one may still gain an experiment frame.
+  int complete_records_ = 0;
   QComboBox* x_chooser_;
   QComboBox* y_chooser_;
   QLabel* count_label_;

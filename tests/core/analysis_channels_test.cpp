@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "core/experiment_layout.h"
@@ -141,15 +142,17 @@ RecordStore MixedRecords() {
 // ValueOf gives for the whole record: the same double, or NaN where there
 // is none (empty curves, no reading, division by zero, 0 / 0, a function
 // of a missing value, a missing value of an earlier derived channel).
+constexpr char kEveryKindOfDerived[] =
+    "bus power [mW] = {bus sys voltage} * {FM340 cur}\n"
+    "inverse = 1 / ({ZpXp Voc} - 8)\n"
+    "share [%] = 100 * {ZpXp Pmax} / ({ZpXp Pmax} + {ZpXm Pmax})\n"
+    "tfsc twice = 2 * {TFSC_ZpXp_T}\n"
+    "smaller = min({TFSC_ZpXm_T}, 5)\n"
+    "chained = {share} + {ZmYp FF}\n"
+    "root = sqrt({packet counter} - 30000)\n";
+
 TEST(AnalysisChannels, ColumnsEqualTheValuesOfEachRecord) {
-  AnalysisChannels channels = WithDerived(
-      "bus power [mW] = {bus sys voltage} * {FM340 cur}\n"
-      "inverse = 1 / ({ZpXp Voc} - 8)\n"
-      "share [%] = 100 * {ZpXp Pmax} / ({ZpXp Pmax} + {ZpXm Pmax})\n"
-      "tfsc twice = 2 * {TFSC_ZpXp_T}\n"
-      "smaller = min({TFSC_ZpXm_T}, 5)\n"
-      "chained = {share} + {ZmYp FF}\n"
-      "root = sqrt({packet counter} - 30000)\n");
+  AnalysisChannels channels = WithDerived(kEveryKindOfDerived);
   const RecordStore store = MixedRecords();
   for (int channel = AnalysisChannels::kFirstFigure; channel < channels.Count(); ++channel) {
     SCOPED_TRACE(channels.Name(channel));
@@ -169,6 +172,47 @@ TEST(AnalysisChannels, ColumnsEqualTheValuesOfEachRecord) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(with_value, 0);  // each channel has values to compare
   }
+}
+
+// NaN (no value) made comparable.
+std::vector<double> NanMadeComparable(std::vector<double> values) {
+  for (double& value : values) value = std::isnan(value) ? -1e300 : value;
+  return values;
+}
+
+// Derived values kept slice by slice, as a window keeps them while records
+// come, are the values evaluated at once; a column reaching beyond them has
+// the rest evaluated, and one of some records is that stretch.
+TEST(AnalysisChannels, KeptDerivedValuesAreTheEvaluatedOnes) {
+  AnalysisChannels fresh = WithDerived(kEveryKindOfDerived);
+  AnalysisChannels kept = WithDerived(kEveryKindOfDerived);
+  RecordStore store = MixedRecords();
+  const int last = store.RecordCount() - 7;
+  int slices = 1;
+  while (kept.KeepDerivedColumns(store, last, 100)) ++slices;
+  EXPECT_EQ(slices, (last + 99) / 100);
+  EXPECT_EQ(kept.KeptRecords(), last);
+  EXPECT_FALSE(kept.KeepDerivedColumns(store, last, 100));
+  for (int channel = AnalysisChannels::kFirstDerived; channel < fresh.Count(); ++channel) {
+    SCOPED_TRACE(fresh.Name(channel));
+    const std::vector<double> evaluated = fresh.Column(channel, store);
+    EXPECT_EQ(NanMadeComparable(kept.Column(channel, store)), NanMadeComparable(evaluated));
+    for (const auto& [first, upto] : std::vector<std::pair<int, int>>{{1, 40}, {500, last + 3}, {last + 1, last + 7}})
+      EXPECT_EQ(NanMadeComparable(kept.Column(channel, store, first, upto)),
+                NanMadeComparable(std::vector<double>(evaluated.begin() + (first - 1), evaluated.begin() + upto)))
+          << first << ".." << upto;
+  }
+
+  // A store that starts over holds none of the kept values.
+  store.ResetRecordStore();
+  fixtures::AppendRecordOf(store, fixtures::CounterFrame(30004));
+  const int root = *kept.Find("root");
+  EXPECT_EQ(kept.Column(root, store), std::vector<double>{2});
+  EXPECT_EQ(kept.KeptRecords(), 0);
+  kept.KeepDerivedColumns(store, 1, std::numeric_limits<int>::max());  // as many as there are
+  EXPECT_EQ(kept.KeptRecords(), 1);
+  kept.ForgetDerivedColumns();
+  EXPECT_EQ(kept.KeptRecords(), 0);
 }
 
 }  // namespace

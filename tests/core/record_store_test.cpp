@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 #include <vector>
 
@@ -64,6 +65,38 @@ TEST(RecordStore, ValueAtAndChannelColumnGiveTheRecordsValues) {
       EXPECT_EQ(column[r - 1], record.values[c]) << r << " " << c;
     }
   }
+}
+
+// A column of some records is that stretch of the whole column, wherever
+// the records lie among the store's blocks of 512.
+TEST(RecordStore, AColumnOfSomeRecordsIsThatStretchOfTheWholeColumn) {
+  RecordStore store;
+  for (int r = 1; r <= 1300; ++r) {
+    AppendRecordOf(store, CounterFrame(r % 256));
+    DecodeExperiment(FrameFilledWith(static_cast<std::uint8_t>(r % 251)), store);
+  }
+  const auto stretch = [](const std::vector<double>& whole, int first, int last) {
+    return std::vector<double>(whole.begin() + (first - 1), whole.begin() + last);
+  };
+  // An empty curve's NaN (every 251st record), made comparable.
+  const auto nan_as_minus_one = [](std::vector<double> values) {
+    for (double& value : values) value = std::isnan(value) ? -1 : value;
+    return values;
+  };
+  constexpr int kTemperature = 72;
+  constexpr int kPmax = 2;
+  const std::vector<double> counters = store.ChannelColumn(1);
+  const std::vector<double> temperatures = store.ChannelColumn(kTemperature);
+  const std::vector<double> powers = store.FigureColumn(kPmax);
+  for (const auto& [first, last] :
+       std::vector<std::pair<int, int>>{{1, 1300}, {500, 515}, {512, 513}, {513, 1024}, {1025, 1300}, {1300, 1300}}) {
+    EXPECT_EQ(store.ChannelColumn(1, first, last), stretch(counters, first, last)) << first << ".." << last;
+    EXPECT_EQ(store.ChannelColumn(kTemperature, first, last), stretch(temperatures, first, last)) << first;
+    EXPECT_EQ(nan_as_minus_one(store.FigureColumn(kPmax, first, last)), nan_as_minus_one(stretch(powers, first, last)))
+        << first << ".." << last;
+  }
+  EXPECT_TRUE(store.ChannelColumn(1, 8, 7).empty());
+  EXPECT_TRUE(store.FigureColumn(kPmax, 1301, 1300).empty());
 }
 
 TEST(RecordStore, ResetForgetsRecordsAndNewRecordsStartAtZero) {

@@ -58,9 +58,11 @@ int RecordsPerChunk() {
 
 class LiveWindow {
  public:
-  LiveWindow() {
+  // With `derived_ini`, the program folder holds that derived.ini.
+  explicit LiveWindow(const std::string& derived_ini = "") {
     EXPECT_TRUE(tnc_.listen(QHostAddress::LocalHost));
     dir.Write("conf.ini", "# station\nCAPTURE_PATH=" + dir.PathOf("captures") + "\n");
+    if (!derived_ini.empty()) dir.Write("derived.ini", derived_ini);
     window = std::make_unique<MainWindow>(QString::fromStdString(dir.PathOf("")));
     window->SetTncChooser([this](const TncAddress& last, const QString& folder) {
       offered = last;
@@ -227,6 +229,36 @@ TEST(LiveWindow, OpenChartWindowsAndTheXyPlotFollowArrivingRecords) {
   const std::vector<int> with_both = RecordsWithBoth(w.window->Session().Store(), x, y);
   EXPECT_EQ(xy->Plot().Scatter().Points().records, with_both);
   EXPECT_GT(with_both.back(), 5);
+}
+
+// A derived channel of a channel of the experiment frames, charted while
+// records arrive: each record's value is worked out once the record is
+// complete, and the newest one's again when its experiment frame comes.
+TEST(LiveWindow, ADerivedChannelChartedLiveHasEveryRecordsValue) {
+  constexpr char kDerived[] = "tfsc twice = 2 * {TFSC_ZpXp_T}\n";
+  LiveWindow w(kDerived);
+  w.Connect();
+  w.TncSends(PassBytes(5, 1));
+  ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
+  w.window->SelectChannel(AnalysisChannels::kFirstDerived);
+  // A frame at a time: each record is charted before its experiment frame comes.
+  const std::string more = PassBytes(3, 2);
+  for (std::size_t start = more.find('\xC0'), end; start != std::string::npos; start = end) {
+    end = more.find('\xC0', start + 1);
+    if (end == std::string::npos) break;
+    if (end == start + 1) continue;  // the end of one frame, the start of the next
+    w.TncSends(more.substr(start, end - start + 1));
+    QTest::qWait(50);
+  }
+  ASSERT_TRUE(w.WaitForCounter("#8 / 8"));
+
+  std::vector<std::string> problems;
+  AnalysisChannels apart(DerivedChannels::Parse(kDerived, problems));
+  const RecordStore& store = w.window->Session().Store();
+  const HistoryChart& chart = *w.window->findChild<HistoryChart*>();
+  ASSERT_EQ(chart.RowCount(), 8);
+  for (int r = 1; r <= 8; ++r)
+    EXPECT_EQ(chart.RowValue(r), apart.ValueOf(AnalysisChannels::kFirstDerived, store.RecordAt(r))) << "record " << r;
 }
 
 // A link that has brought no record yet shows none, and nothing of the load

@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
 
+#include "core/reception_time.h"
+#include "export/number_format.h"
 #include "tests/input/input_fixtures.h"
 #include "tests/ui/user_input.h"
 #include "tools/capture_generator.h"
@@ -169,10 +172,44 @@ TEST(XyPlotWindow, SavesThePlotAsAPicture) {
   user::RightClick(&w.xy->Plot());
   QMenu* menu = XyWindow::OpenedMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_FALSE(w.xy->Saving().SaveCsvAction()->isVisible());  // a scatter has no CSV of the chart's form
   user::Click(menu, {}, menu->actionGeometry(w.xy->Saving().SavePngAction()).center());
   (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
   EXPECT_EQ(QImage(path).size(), QSize(800, 600));
+  EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip(), path + " has been written");
+}
+
+// "Save data as CSV..." writes the points in view: zoomed in around the
+// middle of the plot, the points beyond it are left out.
+TEST(XyPlotWindow, SavesThePointsInViewAsCsv) {
+  XyWindow w(TimedRecords(20, true, kFirstTime, 6));
+  ASSERT_NE(w.xy, nullptr);
+  XyPlot& plot = w.xy->Plot();
+  user::Wheel(&plot, plot.axisRect()->rect().center(), 3);
+  const QString path = QString::fromStdString(w.dir.PathOf("points.csv"));
+  w.xy->Saving().SetChooser([path](ChartFileKind, QSize) { return std::optional(ChartSaveTarget{path, {}}); });
+  user::RightClick(&plot);
+  QMenu* menu = XyWindow::OpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  user::Click(menu, {}, menu->actionGeometry(w.xy->Saving().SaveCsvAction()).center());
+  (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+
+  const XyPoints& points = plot.Scatter().Points();
+  const QCPRange x = plot.xAxis->range();
+  const QCPRange y = plot.yAxis->range();
+  std::string expected = "record;time (UTC);bus sys voltage;ZpXp Isc;\r\n";
+  int in_view = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!x.contains(points.x[i]) || !y.contains(points.y[i])) continue;
+    ++in_view;
+    expected += std::to_string(points.records[i]) + ';' +
+                FormatUtcTime(w.window.Session().Store().ReceivedMsAt(points.records[i])) + ';' +
+                FormatFixed2(points.x[i], ".") + ';' + FormatFixed2(points.y[i], ".") + ";\r\n";
+  }
+  EXPECT_GT(in_view, 0);
+  EXPECT_LT(in_view, static_cast<int>(points.size()));
+  QFile csv(path);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll().toStdString(), expected);
   EXPECT_EQ(w.window.findChild<QLineEdit*>("Text4")->toolTip(), path + " has been written");
 }
 
