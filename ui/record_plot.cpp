@@ -20,8 +20,6 @@ namespace {
 
 // Pixels between the end of the plot's axis and the check box beyond it.
 constexpr int kAxisEndToCheck = 4;
-// A mouse moving less than this many pixels while pressed has clicked, not dragged.
-constexpr int kDragThreshold = 4;
 // A bar covers this share of its record's room.
 constexpr double kBarShare = 0.8;
 // How opaque a column's band is: the line of means over it stands out.

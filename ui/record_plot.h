@@ -22,6 +22,9 @@ constexpr double kZoomStep = 0.8;
 constexpr double kNarrowestRecordSpan = 4;
 // A key press pans by this share of the visible span.
 constexpr double kPanStep = 0.1;
+// A mouse moving less than this many pixels while pressed has clicked, not
+// dragged (the charts and the X-Y plot alike).
+constexpr int kDragThreshold = 4;
 
 // The span `range` becomes when zoomed by `factor` around `center`: the point
 // at `center` stays where it is.

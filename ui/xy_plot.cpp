@@ -20,8 +20,6 @@ constexpr int kPointReach = 1;
 constexpr int kColorSteps = 256;
 // The share of the points' span left free around them when every point is shown.
 constexpr double kMargin = 0.05;
-// A mouse moving less than this many pixels while pressed has clicked, not dragged.
-constexpr int kDragThreshold = 4;
 
 // How an axis maps a coordinate to a pixel: pixel = scale * coordinate + offset.
 struct LinearMap {
