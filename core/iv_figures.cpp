@@ -143,14 +143,14 @@ IvFigureChannel IvFigureChannelOf(int number) {
   return {number / kIvFigureCount, kIvFigureKinds[static_cast<std::size_t>(number % kIvFigureCount)]};
 }
 
-void KeepIvFigureKeys(KeptBytes experiment, KeptBytesOut keys) {
+void KeepIvFigureKeys(const FrameBytes& experiment_frame, KeptBytesOut keys) {
   for (int panel = 0; panel < kIvCurveCount; ++panel) {
     int short_circuit = 0;
     int open_circuit = 0;
     int product = 0;
     for (int p = 0; p < kIvPointCount; ++p) {
-      const int current = experiment[panel * kCurveBytes + 2 * p];
-      const int voltage = experiment[panel * kCurveBytes + 2 * p + 1];
+      const int current = experiment_frame(kFirstCurvePosition + panel * kCurveBytes + 2 * p);
+      const int voltage = experiment_frame(kFirstCurvePosition + panel * kCurveBytes + 2 * p + 1);
       short_circuit = std::max(short_circuit, ShortCircuitKey(current, voltage));
       open_circuit = std::max(open_circuit, OpenCircuitKey(current, voltage));
       product = std::max(product, current * voltage);

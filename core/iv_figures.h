@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/frame_bytes.h"
 #include "core/kept_bytes.h"
 #include "core/telemetry_record.h"
 
@@ -81,9 +82,8 @@ IvFigureChannel IvFigureChannelOf(int number);
 inline constexpr int kIvFigureKeyBytes = 4;
 inline constexpr int kKeptIvFigureKeyBytes = kIvCurveCount * kIvFigureKeyBytes;
 
-// Writes the figure keys of the curves among a record's kept experiment
-// bytes (core/experiment_frame.h) into `keys`.
-void KeepIvFigureKeys(KeptBytes experiment, KeptBytesOut keys);
+// Writes the figure keys of an experiment frame's curves into `keys`.
+void KeepIvFigureKeys(const FrameBytes& experiment_frame, KeptBytesOut keys);
 
 // Figure channel `number`'s values in `count` records that follow one another
 // from `first` on (their kept figure keys), into out[0..count-1]: the values

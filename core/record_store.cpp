@@ -129,7 +129,7 @@ void RecordStore::WriteExperiment(const FrameBytes& experiment_frame) {
   if (count_ == 0) return;
   const Place at = PlaceOf(count_);
   KeepExperimentBytes(experiment_frame, {ExperimentColumns(at), kColumnStride});
-  KeepIvFigureKeys(Experiment(at), {FigureKeyColumns(at), kColumnStride});
+  KeepIvFigureKeys(experiment_frame, {FigureKeyColumns(at), kColumnStride});
 }
 
 void RecordStore::ResetRecordStore() {
