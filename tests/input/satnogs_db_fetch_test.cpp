@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,21 +167,26 @@ TEST(SatnogsDbFetch, AsksForTheSpanFromSinceOrFrom) {
 }
 
 // A throttled, failed, broken, garbled or unanswered page is asked for again, and
-// every frame arrives once.
+// every frame arrives once. Qt meets a connection closed mid-body in one of two
+// ways, depending on when it sees the close: as the closed connection, or by
+// asking for the page again itself and handing over the half body followed by
+// the whole one, which is no JSON list. Either way the page is asked for again.
 TEST(SatnogsDbFetch, APageThatFailsForAWhileIsAskedAgain) {
   const struct {
     SatnogsDbFault fault;
-    const char* waiting;
+    std::vector<std::string> waiting;  // one of these
   } cases[] = {
-      {SatnogsDbFault::kTooManyRequests, "the SatNOGS DB asks to slow down (HTTP 429), asking for page 2 again in 1 s"},
+      {SatnogsDbFault::kTooManyRequests, {"the SatNOGS DB asks to slow down (HTTP 429), asking for page 2 again in 1 s"}},
       {SatnogsDbFault::kServerError,
-       R"(HTTP 500: {"detail":"Server Error","authorization":"Token <token>"}, asking for page 2 again in 0.001 s (try 2 of 5))"},
-      {SatnogsDbFault::kCutMidBody, "Connection closed, asking for page 2 again in 0.001 s (try 2 of 5)"},
-      {SatnogsDbFault::kNotAList, "an answer that is no JSON list, asking for page 2 again in 0.001 s (try 2 of 5)"},
-      {SatnogsDbFault::kNoAnswer, "no answer within 0.3 s, asking for page 2 again in 0.001 s (try 2 of 5)"},
+       {R"(HTTP 500: {"detail":"Server Error","authorization":"Token <token>"}, asking for page 2 again in 0.001 s (try 2 of 5))"}},
+      {SatnogsDbFault::kCutMidBody,
+       {"Connection closed, asking for page 2 again in 0.001 s (try 2 of 5)",
+        "an answer that is no JSON list, asking for page 2 again in 0.001 s (try 2 of 5)"}},
+      {SatnogsDbFault::kNotAList, {"an answer that is no JSON list, asking for page 2 again in 0.001 s (try 2 of 5)"}},
+      {SatnogsDbFault::kNoAnswer, {"no answer within 0.3 s, asking for page 2 again in 0.001 s (try 2 of 5)"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.waiting);
+    SCOPED_TRACE(c.waiting.front());
     DbServer server(SatelliteItems(7));
     server.SetFaults({SatnogsDbFault::kNone, c.fault});
     FetchTiming timing = kQuickRetries;
@@ -190,11 +196,16 @@ TEST(SatnogsDbFetch, APageThatFailsForAWhileIsAskedAgain) {
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(run.FrameNumbers(), (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(outcome.counts.pages, 3);
-    EXPECT_EQ(run.Waits(), std::vector<std::string>{c.waiting});
+    ASSERT_EQ(run.Waits().size(), 1u);
+    const auto said = std::find(c.waiting.begin(), c.waiting.end(), run.Waits().front());
+    EXPECT_NE(said, c.waiting.end()) << run.Waits().front();
     ExpectNoToken(run.Messages(outcome));
+    const std::size_t qts_own_tries = said == c.waiting.begin() ? 0 : 1;
     const auto& requests = server.Requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[2].target, requests[1].target);
+    ASSERT_EQ(requests.size(), 4u + qts_own_tries);
+    for (std::size_t again = 2; again < requests.size() - 1; ++again) {
+      EXPECT_EQ(requests[again].target, requests[1].target);
+    }
     if (c.fault == SatnogsDbFault::kTooManyRequests) {
       EXPECT_GE(requests[2].received_ms - requests[1].received_ms, 950);
     }
