@@ -117,9 +117,11 @@
 #include <fstream>
 #include <functional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "core/iv_figures.h"
 #include "export/csv_table.h"
 #include "export/number_format.h"
 #include "export/sids_report.h"
@@ -953,14 +955,28 @@ void AnalysisSelection(const std::string& path, int records) {
   const double plain_ms = SelectionMs(window, 11, [](int run) { return 2 + run % 68; });
   const double figure_ms =
       SelectionMs(window, 16, [](int run) { return AnalysisChannels::kFirstFigure + run % kIvFigureChannelCount; });
+  // The median hides a figure that takes longer than the others: each kind's
+  // own median over the four panels, and the slowest of them.
+  std::size_t slowest_kind = 0;
+  double slowest_kind_ms = 0;
+  for (std::size_t kind = 0; kind < kIvFigureKinds.size(); ++kind) {
+    const double kind_ms = SelectionMs(window, 8, [kind](int run) {
+      return AnalysisChannels::kFirstFigure + (run % kIvCurveCount) * kIvFigureCount + static_cast<int>(kind);
+    });
+    if (kind_ms <= slowest_kind_ms) continue;
+    slowest_kind = kind;
+    slowest_kind_ms = kind_ms;
+  }
   const double bus_power_ms = SelectionMs(window, 11, [&](int) { return bus_power; });
   const double share_ms = SelectionMs(window, 11, [&](int) { return share; });
   const auto frames = [](double ms) { return ms / kFrameMs; };
   std::printf(
       "[analysis-channels] selection at %9d records: plain channel %6.2f ms (%.2f frames)   figure %6.2f ms (%.2f "
-      "frames)   bus power %6.2f ms (%.2f frames)   ZpXp share %6.2f ms (%.2f frames), goal < 1\n",
-      records, plain_ms, frames(plain_ms), figure_ms, frames(figure_ms), bus_power_ms, frames(bus_power_ms), share_ms,
-      frames(share_ms));
+      "frames; slowest %s %.2f ms, %.2f frames)   bus power %6.2f ms (%.2f frames)   ZpXp share %6.2f ms (%.2f "
+      "frames), goal < 1\n",
+      records, plain_ms, frames(plain_ms), figure_ms, frames(figure_ms),
+      std::string(kIvFigureKinds[slowest_kind].name).c_str(), slowest_kind_ms, frames(slowest_kind_ms), bus_power_ms,
+      frames(bus_power_ms), share_ms, frames(share_ms));
 }
 
 // The window at a million records: its load, navigation and memory.

@@ -128,13 +128,17 @@ void BM_ChannelColumn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * store.RecordCount() * kChannelCount);
 }
 
-// Every solar-cell figure's values over all records, as the chart reads them.
+// One kind of solar-cell figure (the argument: its place in kIvFigureKinds)
+// of every panel over all records, as the chart reads it.
 void BM_FigureColumn(benchmark::State& state) {
   const RecordStore& store = LoadedStore();
+  const auto kind = static_cast<int>(state.range(0));
+  state.SetLabel(std::string(kIvFigureKinds[static_cast<std::size_t>(kind)].name));
   for (auto _ : state) {
-    for (int f = 0; f < kIvFigureChannelCount; ++f) benchmark::DoNotOptimize(store.FigureColumn(f).data());
+    for (int panel = 0; panel < kIvCurveCount; ++panel)
+      benchmark::DoNotOptimize(store.FigureColumn(panel * kIvFigureCount + kind).data());
   }
-  state.SetItemsProcessed(state.iterations() * store.RecordCount() * kIvFigureChannelCount);
+  state.SetItemsProcessed(state.iterations() * store.RecordCount() * kIvCurveCount);
 }
 
 // Every channel value of the records of a 10,000-frame KISS capture.
@@ -171,7 +175,7 @@ BENCHMARK(BM_ReadIntoMemory)->Apply(Sizes);
 BENCHMARK(BM_DecodeCapture)->Apply(Sizes);
 BENCHMARK(BM_ChannelValuesAt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelColumn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FigureColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FigureColumn)->DenseRange(0, kIvFigureCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFixed2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatFixed2ByShortestDigits)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -40,27 +41,47 @@ const QColor kRedLimitLine(210, 0, 0);
 // Series keys come in order.
 constexpr bool kSorted = true;
 
-// Gives the plottable's data the series' points. Data of as many points is
-// overwritten where it lies; other data is replaced by points built as the
-// plottable keeps them, which it takes over without a copy (its setData would
-// copy each array twice). At a million records either saves tens of
-// megabytes and milliseconds.
+// Builds the points of an empty plottable as the plottable keeps them, which
+// it takes over without a copy (its setData would copy each array twice).
+template <class Container>
+void SetPoints(Container& data, const ChannelSeries& series) {
+  using Point = typename std::remove_reference_t<decltype(*data.begin())>;
+  QVector<Point> points;
+  points.reserve(static_cast<int>(series.size()));
+  for (std::size_t i = 0; i < series.size(); ++i) points.append(Point(series.KeyOf(i), series.values[i]));
+  data.set(points, kSorted);
+}
+
+// Drops the points from `kept` on: they are given the largest key, so that
+// the plottable's own removal (which finds them by key) takes exactly them.
+template <class Container>
+void DropPointsFrom(Container& data, int kept) {
+  if (kept == 0) return data.clear();
+  for (auto point = data.begin() + kept; point != data.end(); ++point)
+    point->key = std::numeric_limits<double>::infinity();
+  data.removeAfter((data.begin() + (kept - 1))->key);
+}
+
+// Gives the plottable's data the series' points. The points it holds are
+// overwritten where they lie, and those beyond the series dropped or the
+// series' further points added at the end: a new array of a million points
+// costs its pages, tens of milliseconds on some machines, where channels of
+// differing numbers of points (a figure's gaps) mostly reuse the one held.
 template <class Container>
 void FillData(Container& data, const ChannelSeries& series) {
   const auto count = static_cast<int>(series.size());
-  if (data.size() == count) {
-    auto point = data.begin();
-    for (std::size_t i = 0; i < series.size(); ++i, ++point) {
-      point->key = series.KeyOf(i);
-      point->value = series.values[i];
-    }
-    return;
+  if (data.isEmpty()) return SetPoints(data, series);
+  const int overwritten = std::min(count, data.size());
+  auto point = data.begin();
+  for (int i = 0; i < overwritten; ++i, ++point) {
+    point->key = series.KeyOf(static_cast<std::size_t>(i));
+    point->value = series.values[static_cast<std::size_t>(i)];
   }
+  if (overwritten < data.size()) return DropPointsFrom(data, overwritten);
+  // One by one at the end, which the plottable keeps in key order as given.
   using Point = typename std::remove_reference_t<decltype(*data.begin())>;
-  QVector<Point> points;
-  points.reserve(count);
-  for (std::size_t i = 0; i < series.size(); ++i) points.append(Point(series.KeyOf(i), series.values[i]));
-  data.set(points, kSorted);
+  for (std::size_t i = static_cast<std::size_t>(overwritten); i < series.size(); ++i)
+    data.add(Point(series.KeyOf(i), series.values[i]));
 }
 
 // "#12", and the record's time where it has one: "#12 2026-12-13 01:02:03".

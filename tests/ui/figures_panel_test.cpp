@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/number_format.h"
@@ -101,6 +102,26 @@ CaptureRecipe Pass(int records, int experiments, std::uint32_t seed) {
           .seed = seed};
 }
 
+// The chart rows of ZpXp Pmax, worked out here: the records with a curve.
+std::vector<std::pair<double, double>> PmaxRows(const RecordStore& store) {
+  std::vector<std::pair<double, double>> rows;
+  for (int r = 1; r <= store.RecordCount(); ++r) {
+    const IvCurve curve = store.RecordAt(r).curves[0];
+    if (HasCurve(curve)) rows.emplace_back(r, PmaxOf(curve));
+  }
+  return rows;
+}
+
+// The chart rows of kBusPower, worked out here from its two channels.
+std::vector<std::pair<double, double>> BusPowerRows(const AnalysisWindow& w) {
+  const int voltage = *w.window->Channels().Find("bus sys voltage");
+  const int current = *w.window->Channels().Find("FM340 cur");
+  std::vector<std::pair<double, double>> rows;
+  for (int r = 1; r <= w.Store().RecordCount(); ++r)
+    rows.emplace_back(r, w.Store().ValueAt(r, voltage) * w.Store().ValueAt(r, current));
+  return rows;
+}
+
 // A derived channel charted from a click on its box on the Figures tab: a
 // row per record holding the product the test works out from the two
 // channels itself, its name and unit in the chart's title.
@@ -114,12 +135,7 @@ TEST(FiguresPanel, ADerivedChannelOfDerivedIniIsChartedFromItsBox) {
   const int bus_power = AnalysisChannels::kFirstDerived;
   EXPECT_EQ(w.window->ChartedChannels(), std::vector<int>{bus_power});
   EXPECT_EQ(w.ChartTitle(), "bus power (mW)");
-  const int voltage = *w.window->Channels().Find("bus sys voltage");
-  const int current = *w.window->Channels().Find("FM340 cur");
-  std::vector<std::pair<double, double>> expected;
-  for (int r = 1; r <= w.Store().RecordCount(); ++r)
-    expected.emplace_back(r, w.Store().ValueAt(r, voltage) * w.Store().ValueAt(r, current));
-  EXPECT_EQ(w.ChartRows(), expected);
+  EXPECT_EQ(w.ChartRows(), BusPowerRows(w));
   EXPECT_EQ(w.Box("Derived_0")->palette().color(QPalette::Base), kHighlight);
   EXPECT_TRUE(w.Chart()->StatisticsText().contains("6 records")) << w.Chart()->StatisticsText().toStdString();
 }
@@ -141,11 +157,7 @@ TEST(FiguresPanel, AFigureIsChartedOnlyForRecordsWithACurve) {
   user::Click(w.Box(ControlName("Figure", 2)));
   EXPECT_EQ(w.window->ChartedChannels(), std::vector<int>{kZpXpPmax});
   EXPECT_EQ(w.ChartTitle(), QString::fromUtf8("ZpXp Pmax (\u00b5W)"));
-  std::vector<std::pair<double, double>> expected;
-  for (int r = 1; r <= 7; ++r) {
-    const IvCurve curve = w.Store().RecordAt(r).curves[0];
-    if (HasCurve(curve)) expected.emplace_back(r, PmaxOf(curve));
-  }
+  const std::vector<std::pair<double, double>> expected = PmaxRows(w.Store());
   ASSERT_EQ(expected.size(), 5u);
   EXPECT_EQ(w.ChartRows(), expected);
   ASSERT_TRUE(w.Chart()->Statistics().has_value());
@@ -153,6 +165,19 @@ TEST(FiguresPanel, AFigureIsChartedOnlyForRecordsWithACurve) {
   EXPECT_EQ(w.Chart()->Statistics()->minimum, std::min_element(expected.begin(), expected.end(), [](auto a, auto b) {
                                                 return a.second < b.second;
                                               })->second);
+}
+
+// Channels of fewer and of more points than the one charted before them are
+// charted whole and nothing beyond: the chart reuses the points it holds.
+TEST(FiguresPanel, ChannelsOfFewerAndMorePointsFollowOneAnother) {
+  AnalysisWindow w(kBusPower, "", {Pass(3, 1, 5), Pass(2, 0, 6), Pass(2, 1, 7)});
+  w.ShowFiguresTab();
+  ASSERT_EQ(PmaxRows(w.Store()).size(), 5u);
+  for (const char* box : {"Figure_2", "Derived_0", "Figure_2", "Derived_0"}) {
+    SCOPED_TRACE(box);
+    user::Click(w.Box(box));
+    EXPECT_EQ(w.ChartRows(), std::string_view(box) == "Derived_0" ? BusPowerRows(w) : PmaxRows(w.Store()));
+  }
 }
 
 // The boxes show the current record's figures and derived values and follow
