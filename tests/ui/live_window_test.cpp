@@ -388,6 +388,14 @@ std::string RunRecording(const std::string& folder) {
   return "<none>";
 }
 
+// The run's recording once the recording's thread has made it, which may be
+// after the window has shown the frames.
+std::string AwaitRunRecording(const std::string& folder) {
+  std::string path;
+  QTest::qWaitFor([&] { return (path = RunRecording(folder)) != "<none>"; }, 10'000);
+  return path;
+}
+
 TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesBack) {
   LiveWindow w;
   peers::SmallTmpfs disk(w.dir.PathOf("captures"), 64 * 1024);
@@ -396,7 +404,7 @@ TEST(LiveWindow, FullCaptureDiskIsSaidAtOnceAndTheRecordingGoesOnWhenSpaceComesB
   w.Connect();
   w.TncSends(PassBytes(5, 14));
   ASSERT_TRUE(w.WaitForCounter("#5 / 5"));
-  const QString recording = QString::fromStdString(RunRecording(w.dir.PathOf("captures")));
+  const QString recording = QString::fromStdString(AwaitRunRecording(w.dir.PathOf("captures")));
   EXPECT_TRUE(w.WaitForStatus("Connected to " + w.where + " (recording to " + recording +
                               " held up (No space left on device): frames wait in memory)"))
       << w.Status().toStdString();
