@@ -68,11 +68,23 @@ const PmaxTable& PmaxOfEveryProduct() {
 
 constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 
+// A figure of every byte, NaN for byte 0: Isc x Voc is then NaN exactly where
+// it would be 0, and so is the fill factor divided by it.
+using ByteTable = std::array<double, 256>;
+ByteTable NoFigureForZero(double (*figure_of_byte)(int)) {
+  ByteTable values{};
+  values[0] = kNoFigure;
+  for (int byte = 1; byte < 256; ++byte) values[static_cast<std::size_t>(byte)] = figure_of_byte(byte);
+  return values;
+}
+
 // FF of `count` records from `first` on (their figure keys) into out: the
 // divisions of a block are done in one loop over whole arrays, which the
 // compiler makes instructions of two divisions each; one by one, they took
 // most of the time of a fill factor column.
 void WriteFillFactors(KeptBytes first, int count, const PmaxTable& pmax, double* out) {
+  static const ByteTable isc = NoFigureForZero(IscOfByte);
+  static const ByteTable voc = NoFigureForZero(VocOfByte);
   constexpr int kBlock = 256;
   std::array<double, kBlock> numerators;
   std::array<double, kBlock> denominators;
@@ -82,10 +94,10 @@ void WriteFillFactors(KeptBytes first, int count, const PmaxTable& pmax, double*
     for (int j = 0; j < kBlock; ++j) {
       const KeptBytes keys = first.Next(done + std::min(j, block - 1));
       numerators[j] = pmax[keys[2] | keys[3] << 8] * 1000;
-      denominators[j] = IscOfByte(keys[0]) * VocOfByte(keys[1]);
+      denominators[j] = isc[keys[0]] * voc[keys[1]];
     }
     for (int j = 0; j < kBlock; ++j) quotients[j] = numerators[j] / denominators[j];
-    for (int j = 0; j < block; ++j) out[done + j] = denominators[j] > 0 ? quotients[j] : kNoFigure;
+    std::copy_n(quotients.begin(), block, out + done);
   }
 }
 
