@@ -5,6 +5,17 @@
 #include <numeric>
 
 namespace zk5 {
+namespace {
+
+// The positions [first, end) of the ascending keys from `low` to `high`.
+template <class Key>
+std::pair<std::size_t, std::size_t> PositionsWithin(const std::vector<Key>& keys, double low, double high) {
+  const auto first = std::lower_bound(keys.begin(), keys.end(), low) - keys.begin();
+  const auto end = std::upper_bound(keys.begin(), keys.end(), high) - keys.begin();
+  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+}
+
+}  // namespace
 
 ChannelSeries ChannelSeriesOf(const RecordStore& store, int channel, SeriesKey key) {
   return SeriesOfColumn(store.ChannelColumn(channel), store, key);
@@ -14,21 +25,19 @@ ChannelSeries SeriesOfColumn(std::vector<double> column, const RecordStore& stor
   ChannelSeries series;
   series.values = std::move(column);
   const auto missing = [](double value) { return std::isnan(value); };
-  if (key == SeriesKey::kRecordNumber && std::none_of(series.values.begin(), series.values.end(), missing))
-    return series;
+  const bool by_time = key == SeriesKey::kReceptionTime;
+  if (!by_time && std::none_of(series.values.begin(), series.values.end(), missing)) return series;
   // Of the records with a value (and on the time axis a reception time), in place.
-  series.keys.reserve(series.values.size());
+  if (by_time) series.keys.reserve(series.values.size());
   series.records.reserve(series.values.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < series.values.size(); ++i) {
     const int r = static_cast<int>(i + 1);
     if (missing(series.values[i])) continue;
-    if (key == SeriesKey::kReceptionTime) {
+    if (by_time) {
       const std::int64_t received_ms = store.ReceivedMsAt(r);
       if (received_ms == kUnknownTime) continue;
       series.keys.push_back(static_cast<double>(received_ms) / 1000);
-    } else {
-      series.keys.push_back(r);
     }
     series.records.push_back(r);
     series.values[kept++] = series.values[i];
@@ -50,16 +59,15 @@ ChannelSeries SeriesOfColumn(std::vector<double> column, const RecordStore& stor
 }
 
 std::pair<std::size_t, std::size_t> PositionsBetween(const ChannelSeries& series, double low, double high) {
-  if (series.keys.empty()) {
+  if (series.keys.empty() && series.records.empty()) {
     // Key i + 1 at position i.
     const double size = static_cast<double>(series.size());
     const double first = std::clamp(std::ceil(low) - 1, 0.0, size);
     const double end = std::clamp(std::floor(high), first, size);
     return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
   }
-  const auto first = std::lower_bound(series.keys.begin(), series.keys.end(), low) - series.keys.begin();
-  const auto end = std::upper_bound(series.keys.begin(), series.keys.end(), high) - series.keys.begin();
-  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+  if (series.keys.empty()) return PositionsWithin(series.records, low, high);
+  return PositionsWithin(series.keys, low, high);
 }
 
 std::optional<RangeStatistics> StatisticsBetween(const ChannelSeries& series, double low, double high) {

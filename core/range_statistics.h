@@ -19,16 +19,16 @@ enum class SeriesKey { kRecordNumber, kReceptionTime };
 // reception time in seconds since 1970 (records without a time left out, of
 // equal times the lower record first); ascending keys. Kept side by side in
 // arrays, so a range of it is read without touching the records. Keyed by
-// record number with a value for every record, value i is record i + 1's and
-// its key is i + 1: the keys and records are then not stored (at a million
-// records, 12 MB less).
+// record number, a key is its record's number and is not stored; with a
+// value for every record, value i is record i + 1's and the records are not
+// stored either (at a million records, 12 MB less).
 struct ChannelSeries {
   std::vector<double> values;
   std::vector<double> keys;  // empty when keyed by record number
-  std::vector<int> records;  // empty when keyed by record number
+  std::vector<int> records;  // empty when keyed by record number with a value for every record
 
   std::size_t size() const { return values.size(); }
-  double KeyOf(std::size_t i) const { return keys.empty() ? static_cast<double>(i + 1) : keys[i]; }
+  double KeyOf(std::size_t i) const { return keys.empty() ? static_cast<double>(RecordOf(i)) : keys[i]; }
   int RecordOf(std::size_t i) const { return records.empty() ? static_cast<int>(i + 1) : records[i]; }
 };
 

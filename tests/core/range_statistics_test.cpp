@@ -131,7 +131,8 @@ TEST(RangeStatistics, RecordsWithoutAValueAreLeftOutOfTheSeriesAndItsStatistics)
 
   const ChannelSeries by_number = SeriesOfColumn(column, store, SeriesKey::kRecordNumber);
   EXPECT_EQ(by_number.values, (std::vector<double>{2, -1, 7}));
-  EXPECT_EQ(by_number.keys, (std::vector<double>{2, 3, 4}));
+  EXPECT_EQ((std::vector<double>{by_number.KeyOf(0), by_number.KeyOf(1), by_number.KeyOf(2)}),
+            (std::vector<double>{2, 3, 4}));
   EXPECT_EQ(by_number.records, (std::vector<int>{2, 3, 4}));
   const std::optional<RangeStatistics> all = StatisticsBetween(by_number, 1, 5);
   ASSERT_TRUE(all.has_value());
@@ -142,6 +143,11 @@ TEST(RangeStatistics, RecordsWithoutAValueAreLeftOutOfTheSeriesAndItsStatistics)
   EXPECT_EQ(all->mean, 8.0 / 3);
   EXPECT_EQ(all->last_record, 4);
   EXPECT_FALSE(StatisticsBetween(by_number, 5, 5));  // a record without a value only
+  const std::optional<RangeStatistics> some = StatisticsBetween(by_number, 2.5, 4);
+  ASSERT_TRUE(some.has_value());
+  EXPECT_EQ(some->count, 2);
+  EXPECT_EQ(some->minimum_record, 3);
+  EXPECT_EQ(some->last_record, 4);
 
   const ChannelSeries by_time = SeriesOfColumn(column, store, SeriesKey::kReceptionTime);
   EXPECT_EQ(by_time.values, (std::vector<double>{2, -1}));  // record 4 has no time
