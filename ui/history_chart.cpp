@@ -41,14 +41,18 @@ const QColor kRedLimitLine(210, 0, 0);
 // Series keys come in order.
 constexpr bool kSorted = true;
 
+// The point a plottable's data container keeps (QCPBarsData, QCPGraphData).
+template <class Container>
+using PointOf = std::remove_reference_t<decltype(*std::declval<Container&>().begin())>;
+
 // Builds the points of an empty plottable as the plottable keeps them, which
 // it takes over without a copy (its setData would copy each array twice).
 template <class Container>
 void SetPoints(Container& data, const ChannelSeries& series) {
-  using Point = typename std::remove_reference_t<decltype(*data.begin())>;
-  QVector<Point> points;
+  QVector<PointOf<Container>> points;
   points.reserve(static_cast<int>(series.size()));
-  for (std::size_t i = 0; i < series.size(); ++i) points.append(Point(series.KeyOf(i), series.values[i]));
+  for (std::size_t i = 0; i < series.size(); ++i)
+    points.append(PointOf<Container>(series.KeyOf(i), series.values[i]));
   data.set(points, kSorted);
 }
 
@@ -79,9 +83,8 @@ void FillData(Container& data, const ChannelSeries& series) {
   }
   if (overwritten < data.size()) return DropPointsFrom(data, overwritten);
   // One by one at the end, which the plottable keeps in key order as given.
-  using Point = typename std::remove_reference_t<decltype(*data.begin())>;
   for (std::size_t i = static_cast<std::size_t>(overwritten); i < series.size(); ++i)
-    data.add(Point(series.KeyOf(i), series.values[i]));
+    data.add(PointOf<Container>(series.KeyOf(i), series.values[i]));
 }
 
 // "#12", and the record's time where it has one: "#12 2026-12-13 01:02:03".
